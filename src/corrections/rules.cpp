@@ -1,0 +1,353 @@
+#include "corrections/rules.h"
+
+#include "app/settings.h"
+#include "catalogue/text.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace leitkern {
+
+namespace {
+
+const QString AGENTS = QStringLiteral("AGENTS.md");
+const QString APP_BAUEN = QStringLiteral("APP-BAUEN.md");
+const QString WEBSEITE_BAUEN = QStringLiteral("WEBSEITE-BAUEN.md");
+const QString FUERALLE = QStringLiteral("FUERALLE.MD");
+const QString ORVIK = QStringLiteral("orvik_drift_setup_anweisung.txt");
+
+bool has(const QString& lowered, const QString& pattern)
+{
+    return lowered.contains(pattern);
+}
+
+ContradictionIssue central_issue()
+{
+    ContradictionIssue issue;
+    issue.kind = ISSUE_KIND_CENTRAL;
+    issue.scope = CENTRAL_PROJECT;
+    return issue;
+}
+
+// Central texts lower-cased once per evaluation; the rules only ever test substrings.
+struct CentralTexts {
+    QString agents, app, web, fueralle, orvik;
+    QString agents_low, app_low, web_low, fueralle_low, orvik_low;
+};
+
+CentralTexts central_texts(const QList<InstructionRecord>& records)
+{
+    CentralTexts t;
+    t.agents = _central_text(records, AGENTS);
+    t.app = _central_text(records, APP_BAUEN);
+    t.web = _central_text(records, WEBSEITE_BAUEN);
+    t.fueralle = _central_text(records, FUERALLE);
+    t.orvik = _central_text(records, ORVIK);
+    t.agents_low = lower_text(t.agents);
+    t.app_low = lower_text(t.app);
+    t.web_low = lower_text(t.web);
+    t.fueralle_low = lower_text(t.fueralle);
+    t.orvik_low = lower_text(t.orvik);
+    return t;
+}
+
+void add_central_issues(QList<ContradictionIssue>& issues, const CentralTexts& t,
+                        const QString& agents_target)
+{
+    if (has(t.agents_low, QStringLiteral("localappdata")) &&
+        has(t.app_low, QStringLiteral("localappdata"))) {
+        ContradictionIssue issue = central_issue();
+        issue.title = QStringLiteral("Leitkern: Codex-Artefakte auf E: vs. App-Runtime in %LOCALAPPDATA%");
+        issue.side_a = QStringLiteral("AGENTS.md verbietet Codex-Projektdaten dauerhaft in C:-User-/Temp-Pfaden.");
+        issue.side_b = QStringLiteral("APP-BAUEN.md legt installierte App-Runtime unter %LOCALAPPDATA% ab.");
+        issue.evidence = _find_lines(t.agents, {QStringLiteral("localappdata")}) +
+                         _find_lines(t.app, {QStringLiteral("localappdata")});
+        issue.recommendation = QStringLiteral(
+            "Explizit trennen: Codex-Arbeitsdaten nach E:\\codex; installierte Endnutzer-App-Runtime "
+            "darf nach Windows-Standard in %LOCALAPPDATA%.");
+        issue.action = ACTION_APPEND_SECTION;
+        issue.target_paths = {agents_target};
+        issue.section_heading = QStringLiteral("Abgrenzung zu App-Laufzeitdaten");
+        issue.section_body = QStringLiteral(
+            "Codex-created Arbeits-, Build-, Diagnose-, Reparatur-, Log-, Report- und "
+            "Handoff-Artefakte gehoeren in den aktiven E:\\codex-Projektordner. Davon getrennt "
+            "duerfen installierte Endnutzer-Apps ihre normale Laufzeitkonfiguration nach "
+            "Windows-Standard unter %LOCALAPPDATA%\\<AppName> und "
+            "HKCU\\Software\\BrisvaldSoftware\\<AppName> ablegen, sofern die Projektanweisung "
+            "nichts Abweichendes verlangt.");
+        issues.append(issue);
+    }
+
+    // "ue" alone is enough on the AGENTS.md side, so almost any German text qualifies;
+    // the evidence still shows only the "fuer" lines.
+    if (has(t.web_low, QStringLiteral("echte deutsche umlaute")) &&
+        (has(t.agents_low, QStringLiteral("fuer")) || has(t.agents_low, QStringLiteral("ue")))) {
+        ContradictionIssue issue = central_issue();
+        issue.title = QStringLiteral(
+            "Leitkern: Echte Umlaute auf Webseiten vs. ASCII-Umschreibungen in Leitkerndateien");
+        issue.side_a = QStringLiteral(
+            "WEBSEITE-BAUEN.md verlangt echte deutsche Umlaute auf deutschsprachigen Webseiten.");
+        issue.side_b = QStringLiteral("Leitkerne Markdown-Dateien enthalten teils ASCII-Umschreibungen.");
+        issue.evidence = _find_lines(t.web, {QStringLiteral("umlaute")}) +
+                         _find_lines(t.agents, {QStringLiteral("fuer")});
+        issue.recommendation = QStringLiteral(
+            "Sichtbare Webseiten immer echte Umlaute; leitkerne Textanweisungen kuenftig UTF-8 mit "
+            "echten Umlauten, ASCII nur fuer Code/Batch/alte technische Kontexte.");
+        issue.action = ACTION_APPEND_SECTION;
+        issue.target_paths = {agents_target};
+        issue.section_heading = QStringLiteral("Zeichensatz und deutsche Umlaute");
+        issue.section_body = QStringLiteral(
+            "Leitkerne Markdown- und Textanweisungen werden als UTF-8 gepflegt. In sichtbaren "
+            "deutschen Web- und GUI-Texten werden echte deutsche Umlaute verwendet. "
+            "ASCII-Umschreibungen wie ae, oe, ue und ss bleiben fuer Code, Batch-/Shell-Kontexte, "
+            "alte Toolchains oder absichtlich ASCII-only gehaltene Dateien erlaubt.");
+        issues.append(issue);
+    }
+
+    if (has(t.orvik_low, QStringLiteral("orvik drift scan"))) {
+        ContradictionIssue issue = central_issue();
+        issue.title = QStringLiteral("Leitkern: Projektregel im Root");
+        issue.side_a = QStringLiteral("Root-Leitkerne soll allgemeine Regeln tragen.");
+        issue.side_b = QStringLiteral("orvik_drift_setup_anweisung.txt ist konkret projektspezifisch.");
+        issue.evidence = _find_lines(t.orvik, {QStringLiteral("orvik drift scan")});
+        issue.recommendation = QStringLiteral(
+            "Orvik-Regel ins Orvik-Projekt verschieben oder dort duplizieren; nur die allgemeine "
+            "Setup-Regel in APP-BAUEN.md lassen.");
+        issue.action = ACTION_CREATE_NOTE;
+        issue.note_body = QStringLiteral(
+            "Die Orvik-Drift-Scan-Regel liegt derzeit als konkrete Projektregel im Root von "
+            "E:\\codex. Empfehlung: Zielprojekt klaeren, Regel dort ablegen oder dort duplizieren; "
+            "in APP-BAUEN.md nur die allgemeine Setup-/Build-Regel aufnehmen.");
+        issues.append(issue);
+    }
+
+    if (has(t.agents_low, QStringLiteral("csv")) &&
+        has(t.fueralle_low, QStringLiteral("html-tabellen")) &&
+        !has(t.agents_low, QStringLiteral("tabellen-exportpflicht"))) {
+        ContradictionIssue issue = central_issue();
+        issue.title = QStringLiteral("Leitkern: Exportpflichten GUI vs. HTML");
+        issue.side_a = QStringLiteral("AGENTS.md fordert Export/Kopieren als CSV, TXT, JSON, XML, ODS, XLS.");
+        issue.side_b = QStringLiteral(
+            "FUERALLE.MD/WEBSEITE-BAUEN.md regeln HTML-Tabellen vor allem als sortierbar, anklickbar "
+            "und kopierbar.");
+        issue.evidence = _find_lines(t.agents, {QStringLiteral("csv")}) +
+                         _find_lines(t.fueralle, {QStringLiteral("html-tabellen")});
+        issue.recommendation = QStringLiteral(
+            "GUI-Datentabellen voller Export; HTML-Datentabellen mindestens CSV/JSON-Link; reine "
+            "Inhaltsseiten ohne Datentabelle ohne XLS/ODS-Pflicht.");
+        issue.action = ACTION_APPEND_SECTION;
+        issue.target_paths = {agents_target};
+        issue.section_heading = QStringLiteral("Geltung der Export-Regeln");
+        issue.section_body = QStringLiteral(
+            "Exportpflichten werden nach Oberflaeche gestaffelt: GUI-Apps mit Datentabellen bieten "
+            "vollstaendige Export-/Kopierwege fuer CSV, TXT, JSON, XML, ODS und XLS, soweit "
+            "fachlich sinnvoll. HTML-Berichte und Webseiten mit Datentabellen bieten mindestens gut "
+            "erreichbare CSV- oder JSON-Datenlinks beziehungsweise kopierbare Tabellen. Reine "
+            "Inhalts-, Hilfe- oder Marketingseiten ohne Datentabelle brauchen keinen "
+            "XLS-/ODS-Export.");
+        issues.append(issue);
+    }
+}
+
+ContradictionIssue project_issue(const InstructionRecord& record)
+{
+    ContradictionIssue issue;
+    issue.kind = ISSUE_KIND_PROJECT;
+    issue.scope = record.project;
+    issue.side_a = path_to_json(record.path);
+    issue.action = ACTION_CREATE_NOTE;
+    issue.target_paths = {issue.side_a};
+    return issue;
+}
+
+void add_project_issues(QList<ContradictionIssue>& issues, const InstructionRecord& record,
+                        const QString& combined_low)
+{
+    const QString text_low = lower_text(record.text);
+    const QString& project = record.project;
+
+    if (has(text_low, QStringLiteral("%appdata%")) &&
+        has(combined_low, QStringLiteral("%localappdata%"))) {
+        ContradictionIssue issue = project_issue(record);
+        issue.title = project + QStringLiteral(": %APPDATA% vs. %LOCALAPPDATA%");
+        issue.side_b = QStringLiteral("APP-BAUEN.md nennt %LOCALAPPDATA% als stabilen Runtime-Ort.");
+        // "appdata" rather than "%appdata%": lines naming only %LOCALAPPDATA% are shown too.
+        issue.evidence = _find_lines(record.text, {QStringLiteral("appdata")});
+        issue.recommendation = QStringLiteral(
+            "Pruefen, ob %APPDATA% bewusst fuer Secrets/Kompatibilitaet genutzt wird oder "
+            "harmonisiert werden soll.");
+        issue.note_body = QStringLiteral(
+            "Projektanweisung nutzt %APPDATA%, waehrend die Leitkerne %LOCALAPPDATA% als normalen "
+            "Runtime-Ort nennt. Bitte pruefen, ob %APPDATA% wegen Secrets, Kompatibilitaet oder "
+            "Altbestand bewusst bleibt.");
+        issues.append(issue);
+    }
+
+    if (has(text_low, QStringLiteral("keine nachfragen")) &&
+        has(combined_low, QStringLiteral("rueckfragen nur"))) {
+        ContradictionIssue issue = project_issue(record);
+        issue.title = project + QStringLiteral(": keine Nachfragen vs. Rueckfragen bei Risiko");
+        issue.side_b = QStringLiteral(
+            "Leitkerne erlaubt Rueckfragen bei gefaehrlichen oder fachlich nicht ableitbaren "
+            "Entscheidungen.");
+        issue.evidence = _find_lines(record.text, {QStringLiteral("keine nachfragen")});
+        issue.recommendation = QStringLiteral(
+            "Projektregel fuer normale Arbeit priorisieren; Sicherheits-/Release-/Loeschrisiken "
+            "weiter abfragen.");
+        issue.note_body = QStringLiteral(
+            "Projektregel fordert keine Nachfragen. Empfehlung: fuer normale Arbeit priorisieren, "
+            "aber Sicherheits-, Release-, Loesch- und fachlich nicht ableitbare Risiken weiterhin "
+            "rueckfragen.");
+        issues.append(issue);
+    }
+
+    if (has(text_low, QStringLiteral("powershell")) &&
+        has(combined_low, QStringLiteral("keine powershell"))) {
+        ContradictionIssue issue = project_issue(record);
+        issue.title = project + QStringLiteral(": PowerShell-Erwaehnung vs. Installer-Verbot");
+        issue.side_b = QStringLiteral(
+            "APP-BAUEN.md verbietet PowerShell/CMD im oeffentlichen Installer und Startpfad.");
+        issue.evidence = _find_lines(record.text, {QStringLiteral("powershell")});
+        issue.recommendation = QStringLiteral(
+            "PowerShell als interne Buildhilfe ist ok; ausgelieferte Installer/App-Startpfade "
+            "vermeiden.");
+        issue.note_body = QStringLiteral(
+            "Projekttext erwaehnt PowerShell. Empfehlung: interne Buildhilfe ist ok; ausgelieferte "
+            "Installer, Deinstaller, Startmenue- und App-Startpfade sollen ohne PowerShell/CMD "
+            "auskommen.");
+        issues.append(issue);
+    }
+}
+
+// The id is cut at 80 characters, so two issues can share it (one project, two files,
+// same rule). The view keys rows and the selection by id: later duplicates get a suffix.
+void make_ids_unique(QList<ContradictionIssue>& issues)
+{
+    QSet<QString> natural;
+    for (const ContradictionIssue& issue : issues)
+        natural.insert(issue.id);
+    QSet<QString> used;
+    for (ContradictionIssue& issue : issues) {
+        if (used.contains(issue.id)) {
+            const QString base = issue.id;
+            int n = 2;
+            QString candidate;
+            do {
+                candidate = base + QLatin1Char('-') + QString::number(n++);
+            } while (used.contains(candidate) || natural.contains(candidate));
+            issue.id = candidate;
+        }
+        used.insert(issue.id);
+    }
+}
+
+}  // namespace
+
+QString issue_id(const ContradictionIssue& issue)
+{
+    QStringList parts{issue.kind, issue.scope, issue.title};
+    parts += issue.target_paths;
+    return slugify(parts.join(QLatin1Char('|')));
+}
+
+QString _central_text(const QList<InstructionRecord>& records, const QString& name)
+{
+    const QString wanted = lower_text(name);
+    for (const InstructionRecord& record : records) {
+        if (record.is_central() && lower_text(record.title) == wanted)
+            return record.text;
+    }
+    return {};
+}
+
+QString _combined_central_text(const QList<InstructionRecord>& records)
+{
+    QStringList texts;
+    for (const InstructionRecord& record : records) {
+        if (record.is_central())
+            texts.append(record.text);
+    }
+    return texts.join(QLatin1Char('\n'));
+}
+
+QStringList _find_lines(const QString& text, const QStringList& patterns, int limit)
+{
+    QStringList found;
+    if (limit <= 0)
+        return found;
+    QStringList wanted;
+    wanted.reserve(patterns.size());
+    for (const QString& pattern : patterns)
+        wanted.append(lower_text(pattern));
+    const QStringList lines = split_lines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString low = lower_text(lines[i]);
+        bool all = true;
+        for (const QString& pattern : wanted) {
+            if (!low.contains(pattern)) {
+                all = false;
+                break;
+            }
+        }
+        if (!all)
+            continue;
+        const QString stripped = trim_space(lines[i]);
+        if (stripped.isEmpty())
+            continue;
+        found.append(QStringLiteral("Zeile ") + QString::number(i + 1) + QStringLiteral(": ") + stripped);
+        if (found.size() >= limit)
+            break;
+    }
+    return found;
+}
+
+QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionRecord>& records,
+                                                     const QString& root)
+{
+    QList<ContradictionIssue> issues;
+    const QString agents_target = path_to_json(QDir(root).filePath(AGENTS));
+    add_central_issues(issues, central_texts(records), agents_target);
+
+    const QString combined_low = lower_text(_combined_central_text(records));
+    for (const InstructionRecord& record : records) {
+        if (!record.is_central())
+            add_project_issues(issues, record, combined_low);
+    }
+
+    for (ContradictionIssue& issue : issues)
+        issue.id = issue_id(issue);
+    make_ids_unique(issues);
+    return issues;
+}
+
+QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionRecord>& records)
+{
+    return build_contradiction_issues(records, ROOT());
+}
+
+ordered_json issue_to_json(const ContradictionIssue& issue)
+{
+    auto list = [](const QStringList& items) {
+        ordered_json array = ordered_json::array();
+        for (const QString& item : items)
+            array.push_back(to_std(item));
+        return array;
+    };
+    ordered_json object = ordered_json::object();
+    object["id"] = to_std(issue.id);
+    object["kind"] = to_std(issue.kind);
+    object["scope"] = to_std(issue.scope);
+    object["title"] = to_std(issue.title);
+    object["side_a"] = to_std(issue.side_a);
+    object["side_b"] = to_std(issue.side_b);
+    object["evidence"] = list(issue.evidence);
+    object["recommendation"] = to_std(issue.recommendation);
+    object["action"] = to_std(issue.action);
+    object["target_paths"] = list(issue.target_paths);
+    object["section_heading"] = to_std(issue.section_heading);
+    object["section_body"] = to_std(issue.section_body);
+    object["note_body"] = to_std(issue.note_body);
+    return object;
+}
+
+}  // namespace leitkern

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "app/json_io.h"
+#include "catalogue/catalogue.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace leitkern {
+
+inline const QString ACTION_APPEND_SECTION = QStringLiteral("append_section");
+inline const QString ACTION_CREATE_NOTE = QStringLiteral("create_note");
+inline const QString ISSUE_KIND_CENTRAL = QStringLiteral("central");
+inline const QString ISSUE_KIND_PROJECT = QStringLiteral("project");
+
+// A detected contradiction with the correction that carries its recommendation out.
+// All texts are German in both UI languages.
+struct ContradictionIssue {
+    QString id;
+    QString kind;   // "central" or "project"
+    QString scope;  // "Leitkerne" or the project name
+    QString title;
+    QString side_a;
+    QString side_b;
+    QStringList evidence;  // "Zeile {number}: {stripped}"
+    QString recommendation;
+    QString action;            // "append_section" or "create_note"
+    QStringList target_paths;  // path texts (path_to_json)
+    QString section_heading;   // only for "append_section"
+    QString section_body;      // only for "append_section"
+    QString note_body;         // only for "create_note"
+
+    bool operator==(const ContradictionIssue&) const = default;
+};
+
+// slugify("kind|scope|title|target...") with the default limit; clashes are resolved by
+// build_contradiction_issues, not here.
+QString issue_id(const ContradictionIssue& issue);
+
+// Text of the first central record whose file name equals `name` ignoring case; empty when
+// there is none.
+QString _central_text(const QList<InstructionRecord>& records, const QString& name);
+// Texts of all central records in record order, joined by one line feed.
+QString _combined_central_text(const QList<InstructionRecord>& records);
+
+// Evidence entries for the lines that contain every pattern (case-insensitively), at most
+// `limit` of them. Lines are numbered as split_lines numbers them, from 1.
+QStringList _find_lines(const QString& text, const QStringList& patterns, int limit = 4);
+
+// The issues of the built-in rules over the records held in memory: central rules first,
+// then the project rules per project record in record order. `root` is the instruction
+// root whose AGENTS.md the central corrections target. Ids are unique within one result:
+// a clashing id gets "-2", "-3", ... in list order.
+QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionRecord>& records,
+                                                     const QString& root);
+// Same over the current instruction root ROOT().
+QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionRecord>& records);
+
+// The thirteen fields in their order, as the command line prints them.
+ordered_json issue_to_json(const ContradictionIssue& issue);
+
+}  // namespace leitkern
