@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Everything that differs between Windows and the other platforms lives here.
+namespace leitkern::platform {
+
+// The folder that holds the program and its "assets"/"internal" data folders.
+QString app_dir();
+// Tests point this at the source tree's data folders.
+void set_app_dir_for_tests(const QString& dir);
+
+QString home_dir();
+// %APPDATA% when set and not empty; elsewhere the user's configuration folder.
+QString appdata_dir();
+// Fixed candidate roots that exist only on Windows ("E:\codex", "C:\codex").
+QStringList fixed_drive_candidates();
+
+// Line end that write_text turns LF into.
+QString native_line_end();
+// Paths are shown and stored in the platform's own form.
+QString native_path(const QString& path);
+// Path comparison as the file system does it (case-insensitive on Windows).
+bool same_path(const QString& a, const QString& b);
+
+// "de" when the Windows UI language is German; empty when unknown or not Windows.
+QString system_ui_language();
+
+}  // namespace leitkern::platform

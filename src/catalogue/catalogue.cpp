@@ -1,0 +1,284 @@
+#include "catalogue/catalogue.h"
+
+#include "app/file_error.h"
+#include "app/platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+
+namespace leitkern {
+
+const QList<RootFile>& ROOT_FILES()
+{
+    static const QList<RootFile> files = {
+        {QStringLiteral("AGENTS.md"), QStringLiteral("Globale Arbeitsregeln")},
+        {QStringLiteral("APP-BAUEN.md"), QStringLiteral("Windows-App und Release")},
+        {QStringLiteral("WEBSEITE-BAUEN.md"), QStringLiteral("Oeffentliche Webseiten")},
+        {QStringLiteral("FUERALLE.MD"), QStringLiteral("Allgemeine Restfaelle")},
+        {QStringLiteral("TRAY_WIN32_TK_DEBUGGING.md"), QStringLiteral("Tray/Tk/Win32")},
+        {QStringLiteral("orvik_drift_setup_anweisung.txt"), QStringLiteral("Orvik Setup")},
+        {QStringLiteral("versionen.txt"), QStringLiteral("Versionen")},
+    };
+    return files;
+}
+
+const QStringList& SEARCH_SUBDIRS()
+{
+    static const QStringList dirs = {
+        QStringLiteral("internal"), QStringLiteral("Internal"), QStringLiteral("_internal"),
+        QStringLiteral("docs"), QStringLiteral("Docs"),
+    };
+    return dirs;
+}
+
+const QStringList& SKIP_DIRS()
+{
+    static const QStringList dirs = {
+        QStringLiteral(".git"), QStringLiteral(".venv"), QStringLiteral("backup-vorher"),
+        QStringLiteral("dist"), QStringLiteral("runs"), QStringLiteral("venv"),
+        QStringLiteral("build"), QStringLiteral("cache"), QStringLiteral("posts"),
+        QStringLiteral("backup"), QStringLiteral("backups"), QStringLiteral("exports"),
+        QStringLiteral("notused"), QStringLiteral("release"), QStringLiteral("__pycache__"),
+        QStringLiteral("alteversion"), QStringLiteral("local_state"), QStringLiteral("node_modules"),
+        QStringLiteral("versionierung"),
+    };
+    return dirs;
+}
+
+namespace {
+
+struct NameParts {
+    QString name;  // lower-cased file name
+    QString stem;  // lower-cased name without the last extension
+    QString ext;   // lower-cased last extension with its dot, or empty
+};
+
+NameParts name_parts(const QString& path)
+{
+    NameParts parts;
+    parts.name = lower_text(QFileInfo(path).fileName());
+    // Like a path's suffix: a leading dot alone does not start an extension.
+    const int dot = parts.name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        parts.stem = parts.name.left(dot);
+        parts.ext = parts.name.mid(dot);
+    } else {
+        parts.stem = parts.name;
+    }
+    return parts;
+}
+
+const QDir::Filters ALL_ENTRIES = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+
+QString join(const QString& base, const QString& name)
+{
+    if (base.endsWith(QLatin1Char('/')) || base.endsWith(QDir::separator()))
+        return base + name;
+    return base + QDir::separator() + name;
+}
+
+// Top-down walk of one search folder: files from depths 0 to 3, skip folders and dot
+// folders dropped, links to folders never entered.
+void walk_search_folder(const QString& folder, int depth, QStringList& candidates)
+{
+    if (depth >= 4)
+        return;
+    const QFileInfoList entries = QDir(folder).entryInfoList(ALL_ENTRIES, QDir::Name);
+    QStringList subfolders;
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (entry.isDir()) {
+            if (entry.isSymLink())
+                continue;
+            if (name.startsWith(QLatin1Char('.')) || SKIP_DIRS().contains(name.toLower()))
+                continue;
+            subfolders << join(folder, name);
+        } else {
+            candidates << join(folder, name);
+        }
+    }
+    for (const QString& sub : subfolders)
+        walk_search_folder(sub, depth + 1, candidates);
+}
+
+std::u32string code_points(const QString& s)
+{
+    const QList<uint> ucs4 = s.toUcs4();
+    return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+QString relative_first_component(const QString& root, const QString& path)
+{
+    const QString rel = QDir(root).relativeFilePath(path);
+    const QString clean = QDir::fromNativeSeparators(rel);
+    return clean.section(QLatin1Char('/'), 0, 0);
+}
+
+}  // namespace
+
+bool is_instruction_file(const QString& path)
+{
+    const NameParts parts = name_parts(path);
+    if (parts.ext != QLatin1String(".md") && parts.ext != QLatin1String(".txt"))
+        return false;
+    static const QStringList names = {
+        QStringLiteral("fueralle.md"), QStringLiteral("app-bauen.md"), QStringLiteral("webseite-bauen.md"),
+        QStringLiteral("agents.md"), QStringLiteral("arbeitsregeln.md"),
+    };
+    if (names.contains(parts.name))
+        return true;
+    return parts.stem.contains(QLatin1String("anweis"));
+}
+
+QString _kind(const QString& path)
+{
+    const NameParts parts = name_parts(path);
+    if (parts.name == QLatin1String("agents.md"))
+        return QStringLiteral("Projekt-AGENTS");
+    if (parts.name == QLatin1String("arbeitsregeln.md"))
+        return QStringLiteral("Arbeitsregeln");
+    if (parts.stem.contains(QLatin1String("website")) || parts.stem.contains(QLatin1String("webseite")))
+        return QStringLiteral("Website-Anweisung");
+    if (parts.stem.contains(QLatin1String("archiv")))
+        return QStringLiteral("Archivierungs-Anweisung");
+    if (parts.stem.contains(QLatin1String("codex")))
+        return QStringLiteral("Codex-Anweisung");
+    return QStringLiteral("Anweisung");
+}
+
+QStringList discover_project_paths(const QString& root)
+{
+    const QString base = platform::native_path(root);
+    QStringList kept;
+    const QFileInfoList top = QDir(root).entryInfoList(ALL_ENTRIES, QDir::Name);
+    for (const QFileInfo& project : top) {
+        if (!project.isDir())
+            continue;
+        const QString project_path = join(base, project.fileName());
+        QStringList candidates;
+        const QFileInfoList direct = QDir(project_path).entryInfoList(ALL_ENTRIES, QDir::Name);
+        for (const QFileInfo& entry : direct)
+            if (entry.isFile())
+                candidates << join(project_path, entry.fileName());
+        for (const QString& sub : SEARCH_SUBDIRS()) {
+            const QString folder = join(project_path, sub);
+            if (QFileInfo(folder).isDir())
+                walk_search_folder(folder, 0, candidates);
+        }
+        for (const QString& candidate : candidates) {
+            const QFileInfo info(candidate);
+            if (!info.exists() || info.size() > MAX_BYTES)
+                continue;
+            if (is_instruction_file(candidate))
+                kept << candidate;
+        }
+    }
+
+    // On a case-insensitive file system "internal" and "Internal" are one folder walked
+    // twice; the last spelling found wins, on every platform alike.
+    QHash<QString, int> position;
+    QStringList collapsed;
+    QList<std::u32string> keys;
+    for (const QString& path : kept) {
+        const QString key = lower_text(path);
+        const auto it = position.constFind(key);
+        if (it != position.constEnd()) {
+            collapsed[*it] = path;
+        } else {
+            position.insert(key, collapsed.size());
+            collapsed << path;
+            keys << code_points(key);
+        }
+    }
+    QList<int> order(collapsed.size());
+    for (int i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    QStringList sorted;
+    sorted.reserve(order.size());
+    for (int i : order)
+        sorted << collapsed[i];
+    return sorted;
+}
+
+int Catalogue::index_of(const QString& path) const
+{
+    for (int i = 0; i < records.size(); ++i)
+        if (records[i].path == path)
+            return i;
+    return -1;
+}
+
+InstructionRecord _record(const QString& path, const QString& project, const QString& group,
+                          const QString& text)
+{
+    InstructionRecord record;
+    record.path = path;
+    record.title = QFileInfo(path).fileName();
+    record.project = project;
+    record.group = group;
+    record.text = text;
+    return record;
+}
+
+QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index)
+{
+    QList<CompareLine> out;
+    const QList<MeaningfulLine> lines = meaningful_lines(text);
+    out.reserve(lines.size());
+    for (const MeaningfulLine& line : lines)
+        out.append({central_index.contains(line.normalized), line.number, line.text});
+    return out;
+}
+
+void _build_data(Catalogue& catalogue, const QString& root)
+{
+    const QString base = platform::native_path(root);
+    for (const RootFile& file : ROOT_FILES()) {
+        const QString path = join(base, file.name);
+        if (!QFileInfo::exists(path))
+            continue;
+        QString text;
+        try {
+            text = read_text(path);
+        } catch (const FileError&) {
+            continue;
+        }
+        catalogue.records.append(_record(path, CENTRAL_PROJECT, file.group, text));
+        if (file.name.toLower() != QLatin1String("versionen.txt"))
+            for (const MeaningfulLine& line : meaningful_lines(text))
+                catalogue.central_index.insert(line.normalized);
+    }
+    for (const QString& path : discover_project_paths(root)) {
+        QString text;
+        try {
+            text = read_text(path);
+        } catch (const FileError&) {
+            continue;
+        }
+        InstructionRecord record = _record(path, relative_first_component(root, path), _kind(path), text);
+        record.compare = _compare_lines(text, catalogue.central_index);
+        catalogue.records.append(std::move(record));
+    }
+}
+
+Catalogue build_catalogue(const QString& root)
+{
+    Catalogue catalogue;
+    _build_data(catalogue, root);
+    return catalogue;
+}
+
+int find_record(const Catalogue& catalogue, const QString& file)
+{
+    const QString wanted = QFileInfo(file).absoluteFilePath();
+    for (int i = 0; i < catalogue.records.size(); ++i)
+        if (platform::same_path(QFileInfo(catalogue.records[i].path).absoluteFilePath(), wanted))
+            return i;
+    return -1;
+}
+
+}  // namespace leitkern

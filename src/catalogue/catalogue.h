@@ -1,0 +1,67 @@
+#pragma once
+
+#include "catalogue/text.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace leitkern {
+
+inline constexpr qint64 MAX_BYTES = 250000;
+inline const QString CENTRAL_PROJECT = QStringLiteral("Leitkerne");
+
+struct RootFile {
+    QString name;
+    QString group;
+};
+const QList<RootFile>& ROOT_FILES();
+const QStringList& SEARCH_SUBDIRS();
+const QStringList& SKIP_DIRS();
+
+struct CompareLine {
+    bool same = false;
+    int number = 0;
+    QString text;
+
+    bool operator==(const CompareLine&) const = default;
+};
+
+struct InstructionRecord {
+    QString path;
+    QString title;
+    QString project;
+    QString group;
+    QString text;
+    // Absent for central files until a save or reload computes it.
+    std::optional<QList<CompareLine>> compare;
+
+    bool is_central() const { return project == CENTRAL_PROJECT; }
+};
+
+bool is_instruction_file(const QString& path);
+QString _kind(const QString& path);
+QStringList discover_project_paths(const QString& root);
+
+// The in-memory catalogue of one instruction root.
+struct Catalogue {
+    QList<InstructionRecord> records;
+    QSet<QString> central_index;
+
+    int index_of(const QString& path) const;  // by path text; -1 when absent
+};
+
+InstructionRecord _record(const QString& path, const QString& project, const QString& group,
+                          const QString& text);
+QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index);
+// Appends the root's files to `catalogue` (callers clear it first where needed).
+void _build_data(Catalogue& catalogue, const QString& root);
+Catalogue build_catalogue(const QString& root);
+
+// Finds the record for a FILE argument: absolute path equality (case-insensitive on Windows).
+int find_record(const Catalogue& catalogue, const QString& file);
+
+}  // namespace leitkern

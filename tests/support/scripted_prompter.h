@@ -1,0 +1,36 @@
+#pragma once
+
+#include "app/prompter.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+// Answers questions from a queue (yes when the queue is empty, unless told otherwise) and
+// records everything it was asked or told, so tests can assert on titles and texts.
+class ScriptedPrompter : public leitkern::Prompter {
+public:
+    struct Entry {
+        QString kind;  // "question", "info", "warning", "error", "folder", "save"
+        QString title;
+        QString text;
+    };
+
+    QQueue<bool> answers;
+    bool default_answer = true;
+    QQueue<QString> folders;     // answers for choose_folder ("" = cancel)
+    QQueue<QString> save_files;  // answers for choose_save_file ("" = cancel)
+    QList<Entry> log;
+
+    bool ask_yes_no(const QString& title, const QString& text) override;
+    void inform(const QString& title, const QString& text) override;
+    void warn(const QString& title, const QString& text) override;
+    void error(const QString& title, const QString& text) override;
+    QString choose_folder(const QString& title, const QString& start_dir) override;
+    QString choose_save_file(const QString& title, const QString& start_dir,
+                             const QString& initial_name, const QString& default_suffix,
+                             const QStringList& filters) override;
+
+    QStringList kinds() const;
+    const Entry* last(const QString& kind) const;
+};
