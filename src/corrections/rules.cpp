@@ -16,6 +16,15 @@ const QString WEBSEITE_BAUEN = QStringLiteral("WEBSEITE-BAUEN.md");
 const QString FUERALLE = QStringLiteral("FUERALLE.MD");
 const QString ORVIK = QStringLiteral("orvik_drift_setup_anweisung.txt");
 
+// Joined like the catalogue joins its paths, so targets compare equal to record paths.
+QString root_file_path(const QString& root, const QString& name)
+{
+    const QString base = path_to_json(root);
+    if (base.endsWith(QLatin1Char('/')) || base.endsWith(QDir::separator()))
+        return base + name;
+    return base + QDir::separator() + name;
+}
+
 bool has(const QString& lowered, const QString& pattern)
 {
     return lowered.contains(pattern);
@@ -305,7 +314,7 @@ QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionReco
                                                      const QString& root)
 {
     QList<ContradictionIssue> issues;
-    const QString agents_target = path_to_json(QDir(root).filePath(AGENTS));
+    const QString agents_target = root_file_path(root, AGENTS);
     add_central_issues(issues, central_texts(records), agents_target);
 
     const QString combined_low = lower_text(_combined_central_text(records));

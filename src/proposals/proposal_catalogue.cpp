@@ -14,6 +14,19 @@
 
 namespace leitkern {
 
+namespace {
+
+// Joined like the catalogue joins its paths, so targets compare equal to record paths.
+QString root_file_path(const QString& root, const QString& name)
+{
+    const QString base = platform::native_path(root);
+    if (base.endsWith(QLatin1Char('/')) || base.endsWith(QDir::separator()))
+        return base + name;
+    return base + QDir::separator() + name;
+}
+
+}  // namespace
+
 const QList<MemoryProposal>& MEMORY_PROPOSAL_SETS()
 {
     static const QList<MemoryProposal> sets = {
@@ -159,10 +172,9 @@ QString proposal_label(const MemoryProposal& entry, const QString& base, const Q
 
 QStringList proposal_target_paths(const MemoryProposal& entry, const QString& root)
 {
-    const QDir dir(root);
     QHash<QString, QString> central;
     for (const RootFile& file : ROOT_FILES())
-        central.insert(lower_text(file.name), platform::native_path(dir.filePath(file.name)));
+        central.insert(lower_text(file.name), root_file_path(root, file.name));
 
     // Case-insensitive with Unicode case folding: ".MD" and ".Md" name targets too.
     static const QRegularExpression name_re(QStringLiteral("[A-Za-z0-9_-]+\\.md"),
@@ -171,8 +183,7 @@ QStringList proposal_target_paths(const MemoryProposal& entry, const QString& ro
     auto it = name_re.globalMatch(entry.target);
     while (it.hasNext()) {
         const QString name = it.next().captured(0);
-        const QString path =
-            central.value(lower_text(name), platform::native_path(dir.filePath(name)));
+        const QString path = central.value(lower_text(name), root_file_path(root, name));
         bool known = false;
         for (const QString& existing : paths) {
             if (platform::same_path(existing, path)) {
