@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Path tests that keep the correction store inside its folders. A history file can be edited
+// by hand, so every path read from it is checked here before anything is read, written or
+// deleted.
+namespace leitkern {
+
+// Absolute, "." and ".." resolved, "/" separators. Links are not resolved.
+QString clean_absolute(const QString& path);
+
+// True when `path` lies strictly below `folder` (both cleaned; case-insensitive on Windows).
+bool is_inside(const QString& path, const QString& folder);
+
+// The "/"-separated path of `path` below `folder`; empty when it is not inside.
+QString relative_inside(const QString& path, const QString& folder);
+
+// True when an existing component of `path` below `folder`, `path` itself included, is a
+// symbolic link (or a junction or shortcut on Windows). Such a path may lead anywhere.
+bool passes_through_link(const QString& path, const QString& folder);
+
+// Deletes the folder and everything in it without ever following a link: a link is removed
+// as the link itself. Failures are ignored, so parts may remain.
+void remove_tree_no_follow(const QString& folder);
+
+}  // namespace leitkern
