@@ -1,0 +1,163 @@
+#include "contrast/audit.h"
+
+#include "app/json_io.h"
+#include "catalogue/text.h"
+#include "contrast/review_status_store.h"
+
+#include <QHash>
+
+namespace leitkern {
+
+namespace {
+
+QString audit_title(const QString& lang)
+{
+    return lang == QLatin1String("de") ? QStringLiteral("Zuded-Evozorora Prüfbericht")
+                                       : QStringLiteral("Codex Leitkern audit report");
+}
+
+QList<QString> audit_headers(const QString& lang)
+{
+    if (lang == QLatin1String("de")) {
+        return {QStringLiteral("Quelle"),    QStringLiteral("Projekt"),   QStringLiteral("Datei"),
+                QStringLiteral("Review"),    QStringLiteral("Ampel"),     QStringLiteral("Abdeckung"),
+                QStringLiteral("Kritisch"),  QStringLiteral("Zusätze"),   QStringLiteral("Pfad")};
+    }
+    return {QStringLiteral("Source"),   QStringLiteral("Project"),       QStringLiteral("File"),
+            QStringLiteral("Review"),   QStringLiteral("Traffic light"), QStringLiteral("Coverage"),
+            QStringLiteral("Critical"), QStringLiteral("Additions"),     QStringLiteral("Path")};
+}
+
+const QLatin1String CSV_HEADER(
+    "source;project;title;path;review;ampel;coverage;original;covered;critical;left_only;"
+    "right_only;code_rows");
+
+}  // namespace
+
+QByteArray audit_json(const QList<AuditRow>& rows)
+{
+    ordered_json data = ordered_json::array();
+    for (const AuditRow& row : rows) {
+        ordered_json item = ordered_json::object();
+        item["source"] = to_std(row.source);
+        item["project"] = to_std(row.project);
+        item["title"] = to_std(row.title);
+        item["path"] = to_std(row.path);
+        item["review"] = to_std(row.review);
+        item["ampel"] = to_std(row.ampel);
+        item["coverage"] = row.coverage;
+        item["original"] = row.original;
+        item["covered"] = row.covered;
+        item["critical"] = row.critical;
+        item["left_only"] = row.left_only;
+        item["right_only"] = row.right_only;
+        item["code_rows"] = row.code_rows;
+        data.push_back(std::move(item));
+    }
+    return encode_text(dump_json(data));
+}
+
+QString csv_field(const QString& text)
+{
+    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))
+                       || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    if (!quote)
+        return text;
+    QString doubled = text;
+    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QByteArray audit_csv(const QList<AuditRow>& rows)
+{
+    // CR LF on every platform and no further line-end conversion: spreadsheet programs
+    // expect it, and a CR or LF inside a quoted value must stay as it is.
+    const QLatin1String crlf("\r\n");
+    QString out = CSV_HEADER + crlf;
+    for (const AuditRow& row : rows) {
+        const QStringList fields = {
+            csv_field(row.source),         csv_field(row.project),
+            csv_field(row.title),          csv_field(row.path),
+            csv_field(row.review),         csv_field(row.ampel),
+            QString::number(row.coverage), QString::number(row.original),
+            QString::number(row.covered),  QString::number(row.critical),
+            QString::number(row.left_only), QString::number(row.right_only),
+            QString::number(row.code_rows),
+        };
+        out += fields.join(QLatin1Char(';')) + crlf;
+    }
+    return out.toUtf8();
+}
+
+QString html_escape(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#x27;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray audit_html(const QList<AuditRow>& rows, const QString& lang)
+{
+    const QString code = lang == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
+    const QString title = html_escape(audit_title(lang));
+    QString out = QLatin1String("<!doctype html><html lang=\"") + code
+                  + QLatin1String("\"><meta charset=\"utf-8\"><title>") + title
+                  + QLatin1String(
+                      "</title><style>body{font:14px Tahoma,Arial,sans-serif;margin:24px}"
+                      "table{border-collapse:collapse;width:100%;table-layout:fixed}"
+                      "th,td{border:1px solid #999;padding:6px;vertical-align:top;"
+                      "overflow-wrap:anywhere}th{position:sticky;top:0;background:#d6d3ce}"
+                      "</style><h1>")
+                  + title + QLatin1String("</h1><table><thead><tr>");
+    for (const QString& header : audit_headers(lang))
+        out += QLatin1String("<th>") + html_escape(header) + QLatin1String("</th>");
+    out += QLatin1String("</tr></thead><tbody>");
+    bool first = true;
+    for (const AuditRow& row : rows) {
+        if (!first)
+            out += QLatin1Char('\n');
+        first = false;
+        out += QLatin1String("<tr>");
+        const QStringList cells = {row.source, row.project, row.title,
+                                   row.review, row.ampel,   QString::number(row.coverage),
+                                   QString::number(row.critical), QString::number(row.right_only),
+                                   row.path};
+        for (const QString& cell : cells)
+            out += QLatin1String("<td>") + html_escape(cell) + QLatin1String("</td>");
+        out += QLatin1String("</tr>");
+    }
+    out += QLatin1String("</tbody></table></html>");
+    return encode_text(out);
+}
+
+QByteArray audit_report(const QList<AuditRow>& rows, const QString& format, const QString& lang)
+{
+    if (format == QLatin1String("json"))
+        return audit_json(rows);
+    if (format == QLatin1String("csv"))
+        return audit_csv(rows);
+    return audit_html(rows, lang);
+}
+
+}  // namespace leitkern

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace leitkern {
+
+// One line of the audit report: a file's labels, its review value as the user sees it and
+// the counts of its contrast.
+struct AuditRow {
+    QString source;
+    QString project;
+    QString title;
+    QString path;
+    QString review;
+    QString ampel;
+    int coverage = 0;
+    int original = 0;
+    int covered = 0;
+    int critical = 0;
+    int left_only = 0;
+    int right_only = 0;
+    int code_rows = 0;
+
+    bool operator==(const AuditRow&) const = default;
+};
+
+// One row per record, in catalogue order. The review statuses of `root` are read once;
+// `lang` ("de"/"en") picks the review display values.
+QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root,
+                           const QString& lang);
+
+// The exact bytes of a report file, so the window's export and the command line agree.
+QByteArray audit_json(const QList<AuditRow>& rows);
+QByteArray audit_csv(const QList<AuditRow>& rows);
+QByteArray audit_html(const QList<AuditRow>& rows, const QString& lang);
+// "json", "csv", anything else: the HTML page.
+QByteArray audit_report(const QList<AuditRow>& rows, const QString& format, const QString& lang);
+
+QString html_escape(const QString& text);
+QString csv_field(const QString& text);
+
+}  // namespace leitkern
