@@ -1,0 +1,208 @@
+#include "contrast/sequence_ratio.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace leitkern {
+
+namespace {
+
+constexpr qsizetype AUTOJUNK_MIN_LENGTH = 200;
+
+struct Block {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    qsizetype size = 0;
+};
+
+// Match lengths of the previous and the current row share one array: a cell is valid for a
+// row only when it carries that row's stamp, so nothing needs clearing between rows or calls.
+struct Cell {
+    int length = 0;
+    std::uint64_t stamp = 0;
+};
+
+struct Scratch {
+    std::vector<int> left_ids;
+    std::vector<Cell> cells;
+    std::uint64_t stamp = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> stack_a;
+    std::vector<std::pair<qsizetype, qsizetype>> stack_b;
+};
+
+Scratch& scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+Block longest_block(std::u32string_view a, const PreparedRight& right, const std::vector<int>& ids,
+                    qsizetype alo, qsizetype ahi, qsizetype blo, qsizetype bhi, Scratch& s)
+{
+    const std::u32string& b = right.text;
+    Block best{alo, blo, 0};
+    std::uint64_t previous = ++s.stamp;
+    for (qsizetype i = alo; i < ahi; ++i) {
+        const std::uint64_t current = ++s.stamp;
+        const int id = ids[size_t(i)];
+        if (id >= 0) {
+            const int* first = right.positions.data() + right.starts[size_t(id)];
+            const int* last = right.positions.data() + right.starts[size_t(id) + 1];
+            const int* end = std::lower_bound(first, last, int(bhi));
+            int row_length = 0;
+            int row_j = 0;
+            // Descending j reads cell j (row i - 1) before this row overwrites it.
+            for (const int* p = end; p != first;) {
+                const int j = *--p;
+                if (j < blo)
+                    break;
+                const Cell& before = s.cells[size_t(j)];
+                const int k = (before.stamp == previous ? before.length : 0) + 1;
+                s.cells[size_t(j) + 1] = Cell{k, current};
+                if (k >= row_length) {
+                    row_length = k;
+                    row_j = j;
+                }
+            }
+            if (row_length > best.size)
+                best = Block{i - row_length + 1, row_j - row_length + 1, row_length};
+        }
+        previous = current;
+    }
+    while (best.i > alo && best.j > blo && a[size_t(best.i - 1)] == b[size_t(best.j - 1)]) {
+        --best.i;
+        --best.j;
+        ++best.size;
+    }
+    while (best.i + best.size < ahi && best.j + best.size < bhi
+           && a[size_t(best.i + best.size)] == b[size_t(best.j + best.size)])
+        ++best.size;
+    return best;
+}
+
+}  // namespace
+
+PreparedRight prepare_right(std::u32string_view right)
+{
+    PreparedRight prepared;
+    prepared.text.assign(right);
+    std::vector<std::pair<char32_t, int>> occurrences;
+    occurrences.reserve(right.size());
+    for (size_t j = 0; j < right.size(); ++j)
+        occurrences.emplace_back(right[j], int(j));
+    std::sort(occurrences.begin(), occurrences.end());
+
+    const qsizetype n = qsizetype(right.size());
+    const qsizetype popular_above = n / 100 + 1;
+    prepared.starts.push_back(0);
+    for (size_t k = 0; k < occurrences.size();) {
+        size_t end = k;
+        while (end < occurrences.size() && occurrences[end].first == occurrences[k].first)
+            ++end;
+        const bool popular = n >= AUTOJUNK_MIN_LENGTH && qsizetype(end - k) > popular_above;
+        if (!popular) {
+            prepared.alphabet.push_back(occurrences[k].first);
+            for (size_t m = k; m < end; ++m)
+                prepared.positions.push_back(occurrences[m].second);
+            prepared.starts.push_back(int(prepared.positions.size()));
+        }
+        k = end;
+    }
+    return prepared;
+}
+
+qsizetype sequence_matches(std::u32string_view left, const PreparedRight& right)
+{
+    Scratch& s = scratch();
+    const qsizetype la = qsizetype(left.size());
+    const qsizetype lb = qsizetype(right.text.size());
+    if (la == 0 || lb == 0)
+        return 0;
+
+    s.left_ids.resize(size_t(la));
+    for (qsizetype i = 0; i < la; ++i) {
+        const auto it = std::lower_bound(right.alphabet.begin(), right.alphabet.end(), left[size_t(i)]);
+        s.left_ids[size_t(i)] =
+            (it != right.alphabet.end() && *it == left[size_t(i)]) ? int(it - right.alphabet.begin()) : -1;
+    }
+    if (s.cells.size() < size_t(lb) + 1)
+        s.cells.resize(size_t(lb) + 1);
+
+    qsizetype matches = 0;
+    s.stack_a.clear();
+    s.stack_b.clear();
+    s.stack_a.emplace_back(0, la);
+    s.stack_b.emplace_back(0, lb);
+    while (!s.stack_a.empty()) {
+        const auto [alo, ahi] = s.stack_a.back();
+        const auto [blo, bhi] = s.stack_b.back();
+        s.stack_a.pop_back();
+        s.stack_b.pop_back();
+        const Block block = longest_block(left, right, s.left_ids, alo, ahi, blo, bhi, s);
+        if (block.size == 0)
+            continue;
+        matches += block.size;
+        if (alo < block.i && blo < block.j) {
+            s.stack_a.emplace_back(alo, block.i);
+            s.stack_b.emplace_back(blo, block.j);
+        }
+        if (block.i + block.size < ahi && block.j + block.size < bhi) {
+            s.stack_a.emplace_back(block.i + block.size, ahi);
+            s.stack_b.emplace_back(block.j + block.size, bhi);
+        }
+    }
+    return matches;
+}
+
+qsizetype sequence_matches(std::u32string_view left, std::u32string_view right)
+{
+    return sequence_matches(left, prepare_right(right));
+}
+
+double sequence_ratio(std::u32string_view left, std::u32string_view right)
+{
+    const qsizetype total = qsizetype(left.size() + right.size());
+    if (total == 0)
+        return 1.0;
+    return 2.0 * double(sequence_matches(left, right)) / double(total);
+}
+
+double sequence_ratio(const QString& left, const QString& right)
+{
+    return sequence_ratio(to_u32(left), to_u32(right));
+}
+
+std::u32string to_u32(const QString& text)
+{
+    std::u32string out;
+    out.reserve(size_t(text.size()));
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            out.push_back(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            ++i;
+        } else {
+            out.push_back(c.unicode());
+        }
+    }
+    return out;
+}
+
+QString from_u32(std::u32string_view text)
+{
+    QString out;
+    out.reserve(qsizetype(text.size()));
+    for (const char32_t c : text) {
+        if (QChar::requiresSurrogates(c)) {
+            out.append(QChar(QChar::highSurrogate(c)));
+            out.append(QChar(QChar::lowSurrogate(c)));
+        } else {
+            out.append(QChar(char16_t(c)));
+        }
+    }
+    return out;
+}
+
+}  // namespace leitkern

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace leitkern {
+
+// Ratcliff/Obershelp gestalt matching over code points. When `right` has 200 or more
+// characters, its popular characters (more than length / 100 + 1 occurrences) do not seed
+// a block but may extend one; this makes the measure asymmetric.
+
+// The right-hand text indexed once, so that many left texts can be matched against it.
+struct PreparedRight {
+    std::u32string text;
+    std::vector<char32_t> alphabet;  // sorted distinct characters that may seed a block
+    std::vector<int> starts;         // positions of alphabet[k] are positions[starts[k]..starts[k+1])
+    std::vector<int> positions;
+};
+
+PreparedRight prepare_right(std::u32string_view right);
+
+// M, the number of matched characters.
+qsizetype sequence_matches(std::u32string_view left, const PreparedRight& right);
+qsizetype sequence_matches(std::u32string_view left, std::u32string_view right);
+
+// 2 * M / T with T the sum of both lengths, or 1.0 for two empty texts.
+double sequence_ratio(std::u32string_view left, std::u32string_view right);
+double sequence_ratio(const QString& left, const QString& right);
+
+std::u32string to_u32(const QString& text);
+QString from_u32(std::u32string_view text);
+
+}  // namespace leitkern
