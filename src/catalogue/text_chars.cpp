@@ -1,0 +1,180 @@
+#include "catalogue/text.h"
+
+#include <QChar>
+
+#include <string>
+
+namespace leitkern {
+
+namespace {
+
+constexpr char32_t CAPITAL_SIGMA = 0x03A3;
+constexpr char32_t SMALL_SIGMA = 0x03C3;
+constexpr char32_t FINAL_SIGMA = 0x03C2;
+constexpr char32_t CAPITAL_I_WITH_DOT = 0x0130;
+constexpr char32_t COMBINING_DOT_ABOVE = 0x0307;
+
+// Letters with a case, including those that only have a case mapping (circled letters,
+// Roman numerals) and the few modifier letters that Unicode counts as lower case.
+bool is_cased(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Uppercase:
+    case QChar::Letter_Titlecase:
+        return true;
+    default:
+        break;
+    }
+    if (c == 0x00AA || c == 0x00BA || (c >= 0x02B0 && c <= 0x02B8) || (c >= 0x02C0 && c <= 0x02C1)
+        || (c >= 0x02E0 && c <= 0x02E4) || c == 0x0345 || c == 0x037A)
+        return true;
+    return QChar::toLower(c) != c || QChar::toUpper(c) != c;
+}
+
+// Unicode's Case_Ignorable: marks, format characters, modifier letters and symbols, and
+// the word-internal punctuation of the word-break rules (apostrophe, full stop, colon...).
+bool is_case_ignorable(char32_t c)
+{
+    switch (c) {
+    case 0x0027:
+    case 0x002E:
+    case 0x003A:
+    case 0x005E:
+    case 0x0060:
+    case 0x00A8:
+    case 0x00AD:
+    case 0x00AF:
+    case 0x00B4:
+    case 0x00B7:
+    case 0x00B8:
+    case 0x0387:
+    case 0x055F:
+    case 0x05F4:
+    case 0x2018:
+    case 0x2019:
+    case 0x2024:
+    case 0x2027:
+    case 0xFE13:
+    case 0xFE52:
+    case 0xFE55:
+    case 0xFF07:
+    case 0xFF0E:
+    case 0xFF1A:
+        return true;
+    default:
+        break;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_Enclosing:
+    case QChar::Other_Format:
+    case QChar::Letter_Modifier:
+    case QChar::Symbol_Modifier:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void append_code_point(QString& out, char32_t c)
+{
+    if (c < 0x10000) {
+        out.append(QChar(char16_t(c)));
+    } else {
+        out.append(QChar(QChar::highSurrogate(c)));
+        out.append(QChar(QChar::lowSurrogate(c)));
+    }
+}
+
+bool is_space(char32_t c)
+{
+    if (c <= 0x20)
+        return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+    if (c < 0x85)
+        return false;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028
+        || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+bool is_word_char(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    return QChar::isLetterOrNumber(c);
+}
+
+bool is_digit_char(char32_t c)
+{
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
+    return QChar::category(c) == QChar::Number_DecimalDigit;
+}
+
+qsizetype code_point_count(const QString& s)
+{
+    qsizetype count = 0;
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // A well-formed pair counts once; a lone surrogate still counts as a character.
+        if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+QString trim_space(const QString& s)
+{
+    // Every whitespace character lies in the Basic Multilingual Plane, so testing
+    // UTF-16 units cannot split a surrogate pair.
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && is_space(s[begin].unicode()))
+        ++begin;
+    while (end > begin && is_space(s[end - 1].unicode()))
+        --end;
+    if (begin == 0 && end == s.size())
+        return s;
+    return s.mid(begin, end - begin);
+}
+
+QString lower_text(const QString& s)
+{
+    const std::u32string text = s.toStdU32String();
+    const std::size_t n = text.size();
+    QString out;
+    out.reserve(s.size() + 1);
+    // Whether the last character that was not case-ignorable is cased: the left half of
+    // the final-sigma context, kept up to date so no backward scan is needed.
+    bool cased_before = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t c = text[i];
+        if (c == CAPITAL_I_WITH_DOT) {
+            out.append(QLatin1Char('i'));
+            append_code_point(out, COMBINING_DOT_ABOVE);
+        } else if (c == CAPITAL_SIGMA) {
+            bool final_form = cased_before;
+            if (final_form) {
+                // Sigmas are not case-ignorable, so this scan stops at the next sigma at
+                // the latest and the scans of all sigmas never overlap.
+                std::size_t j = i + 1;
+                while (j < n && is_case_ignorable(text[j]))
+                    ++j;
+                final_form = j == n || !is_cased(text[j]);
+            }
+            append_code_point(out, final_form ? FINAL_SIGMA : SMALL_SIGMA);
+        } else if (c < 0x80) {
+            out.append(QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + 32) : char(c)));
+        } else {
+            append_code_point(out, QChar::toLower(c));
+        }
+        if (!is_case_ignorable(c))
+            cased_before = is_cased(c);
+    }
+    return out;
+}
+
+}  // namespace leitkern
