@@ -1,0 +1,18 @@
+#include "corrections/action_outcome.h"
+
+namespace leitkern {
+
+void finish_action(const ActionOutcome& outcome, Prompter& prompter, const std::function<void()>& refresh,
+                   const std::function<void(const QString&)>& set_status)
+{
+    if (!outcome.done())
+        return;
+    if (outcome.refresh && refresh)
+        refresh();
+    if (!outcome.status_text.isEmpty() && set_status)
+        set_status(outcome.status_text);
+    if (!outcome.info_title.isEmpty())
+        prompter.inform(outcome.info_title, outcome.info_text);
+}
+
+}  // namespace leitkern
