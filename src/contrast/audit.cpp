@@ -2,6 +2,7 @@
 
 #include "app/json_io.h"
 #include "catalogue/text.h"
+#include "contrast/contrast.h"
 #include "contrast/review_status_store.h"
 
 #include <QHash>
@@ -33,6 +34,43 @@ const QLatin1String CSV_HEADER(
     "right_only;code_rows");
 
 }  // namespace
+
+QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root,
+                           const QString& lang)
+{
+    const ReviewStatuses statuses = ReviewStatusStore(root).load_review_statuses();
+    // The status file can list many files; a hash keeps the lookup per record constant.
+    // The first entry of a key wins, as in a linear lookup.
+    QHash<QString, QString> by_key;
+    by_key.reserve(statuses.size());
+    for (const ReviewStatusEntry& entry : statuses) {
+        if (!by_key.contains(entry.key))
+            by_key.insert(entry.key, entry.value);
+    }
+
+    QList<AuditRow> rows;
+    rows.reserve(records.size());
+    for (const InstructionRecord& record : records) {
+        const ContrastMetrics metrics = contrast_metrics(semantic_contrast_rows(record));
+        const QString key = review_key(&record);
+        AuditRow row;
+        row.source = record.project;
+        row.project = record.project;
+        row.title = record.title;
+        row.path = key;
+        row.review = ReviewStatusStore::review_to_display(by_key.value(key, REVIEW_UNREVIEWED), lang);
+        row.ampel = metrics.ampel;
+        row.coverage = metrics.coverage;
+        row.original = metrics.original;
+        row.covered = metrics.covered;
+        row.critical = metrics.critical;
+        row.left_only = metrics.left_only;
+        row.right_only = metrics.right_only;
+        row.code_rows = metrics.code_rows;
+        rows.append(std::move(row));
+    }
+    return rows;
+}
 
 QByteArray audit_json(const QList<AuditRow>& rows)
 {

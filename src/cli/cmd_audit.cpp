@@ -1,0 +1,56 @@
+#include "cli/cli_command.h"
+
+#include "app/file_io.h"
+#include "contrast/audit.h"
+#include "contrast/contrast.h"
+
+#include <algorithm>
+
+namespace leitkern::cli {
+
+namespace {
+
+const QStringList FORMATS = {QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("html")};
+
+bool fails(const QList<AuditRow>& rows, const QString& fail_on)
+{
+    if (fail_on.isEmpty())
+        return false;
+    return std::any_of(rows.cbegin(), rows.cend(), [&](const AuditRow& row) {
+        if (row.ampel == AMPEL_RED)
+            return true;
+        return fail_on == AMPEL_YELLOW && row.ampel == AMPEL_YELLOW;
+    });
+}
+
+int run_audit(Context& ctx)
+{
+    const QString format = ctx.format.isEmpty() ? QStringLiteral("json") : ctx.format;
+    if (!FORMATS.contains(format))
+        throw UsageError{QStringLiteral("--format erwartet json, csv oder html, nicht %1.").arg(format)};
+    if (!ctx.fail_on.isEmpty() && ctx.fail_on != AMPEL_RED && ctx.fail_on != AMPEL_YELLOW)
+        throw UsageError{QStringLiteral("--fail-on erwartet rot oder gelb, nicht %1.").arg(ctx.fail_on)};
+
+    const QList<AuditRow> rows = audit_rows(ctx.catalogue().records, ctx.root, ctx.lang);
+    const QByteArray bytes = audit_report(rows, format, ctx.lang);
+    if (ctx.output.isEmpty())
+        ctx.write_out(bytes);
+    else
+        write_file_atomic(ctx.output, bytes);
+    return fails(rows, ctx.fail_on) ? EXIT_FAILURE_ : EXIT_OK;
+}
+
+const Registrar registrar({
+    QStringLiteral("audit"),
+    QStringLiteral("audit [--format json|csv|html] [--output PATH] [--fail-on rot|gelb]"),
+    QStringLiteral("Prüfbericht aller Dateien (Ampel, Abdeckung, Review-Status)"),
+    40,
+    {QStringLiteral("--format"), QStringLiteral("--output"), QStringLiteral("--fail-on")},
+    0,
+    0,
+    run_audit,
+});
+
+}  // namespace
+
+}  // namespace leitkern::cli
