@@ -10,8 +10,7 @@ namespace {
 int run_issues(Context& ctx)
 {
     ordered_json array = ordered_json::array();
-    for (const ContradictionIssue& issue :
-         build_contradiction_issues(ctx.catalogue().records, ctx.root))
+    for (const ContradictionIssue& issue : build_contradiction_issues(ctx.catalogue().records, ctx.root))
         array.push_back(issue_to_json(issue));
     print_json(ctx, dump_json(array));
     return EXIT_OK;
@@ -28,6 +27,6 @@ const Registrar registrar({
     run_issues,
 });
 
-}  // namespace
+} // namespace
 
-}  // namespace leitkern::cli
+} // namespace leitkern::cli

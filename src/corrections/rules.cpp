@@ -63,11 +63,11 @@ CentralTexts central_texts(const QList<InstructionRecord>& records)
 void add_central_issues(QList<ContradictionIssue>& issues, const CentralTexts& t,
                         const QString& agents_target)
 {
-    if (has(t.agents_low, QStringLiteral("localappdata")) &&
-        has(t.app_low, QStringLiteral("localappdata"))) {
+    if (has(t.agents_low, QStringLiteral("localappdata")) && has(t.app_low, QStringLiteral("localappdata"))) {
         ContradictionIssue issue = central_issue();
         issue.title = QStringLiteral("Leitkern: Codex-Artefakte auf E: vs. App-Runtime in %LOCALAPPDATA%");
-        issue.side_a = QStringLiteral("AGENTS.md verbietet Codex-Projektdaten dauerhaft in C:-User-/Temp-Pfaden.");
+        issue.side_a =
+            QStringLiteral("AGENTS.md verbietet Codex-Projektdaten dauerhaft in C:-User-/Temp-Pfaden.");
         issue.side_b = QStringLiteral("APP-BAUEN.md legt installierte App-Runtime unter %LOCALAPPDATA% ab.");
         issue.evidence = _find_lines(t.agents, {QStringLiteral("localappdata")}) +
                          _find_lines(t.app, {QStringLiteral("localappdata")});
@@ -97,8 +97,8 @@ void add_central_issues(QList<ContradictionIssue>& issues, const CentralTexts& t
         issue.side_a = QStringLiteral(
             "WEBSEITE-BAUEN.md verlangt echte deutsche Umlaute auf deutschsprachigen Webseiten.");
         issue.side_b = QStringLiteral("Leitkerne Markdown-Dateien enthalten teils ASCII-Umschreibungen.");
-        issue.evidence = _find_lines(t.web, {QStringLiteral("umlaute")}) +
-                         _find_lines(t.agents, {QStringLiteral("fuer")});
+        issue.evidence =
+            _find_lines(t.web, {QStringLiteral("umlaute")}) + _find_lines(t.agents, {QStringLiteral("fuer")});
         issue.recommendation = QStringLiteral(
             "Sichtbare Webseiten immer echte Umlaute; leitkerne Textanweisungen kuenftig UTF-8 mit "
             "echten Umlauten, ASCII nur fuer Code/Batch/alte technische Kontexte.");
@@ -130,8 +130,7 @@ void add_central_issues(QList<ContradictionIssue>& issues, const CentralTexts& t
         issues.append(issue);
     }
 
-    if (has(t.agents_low, QStringLiteral("csv")) &&
-        has(t.fueralle_low, QStringLiteral("html-tabellen")) &&
+    if (has(t.agents_low, QStringLiteral("csv")) && has(t.fueralle_low, QStringLiteral("html-tabellen")) &&
         !has(t.agents_low, QStringLiteral("tabellen-exportpflicht"))) {
         ContradictionIssue issue = central_issue();
         issue.title = QStringLiteral("Leitkern: Exportpflichten GUI vs. HTML");
@@ -175,16 +174,15 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
     const QString text_low = lower_text(record.text);
     const QString& project = record.project;
 
-    if (has(text_low, QStringLiteral("%appdata%")) &&
-        has(combined_low, QStringLiteral("%localappdata%"))) {
+    if (has(text_low, QStringLiteral("%appdata%")) && has(combined_low, QStringLiteral("%localappdata%"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": %APPDATA% vs. %LOCALAPPDATA%");
         issue.side_b = QStringLiteral("APP-BAUEN.md nennt %LOCALAPPDATA% als stabilen Runtime-Ort.");
         // "appdata" rather than "%appdata%": lines naming only %LOCALAPPDATA% are shown too.
         issue.evidence = _find_lines(record.text, {QStringLiteral("appdata")});
-        issue.recommendation = QStringLiteral(
-            "Pruefen, ob %APPDATA% bewusst fuer Secrets/Kompatibilitaet genutzt wird oder "
-            "harmonisiert werden soll.");
+        issue.recommendation =
+            QStringLiteral("Pruefen, ob %APPDATA% bewusst fuer Secrets/Kompatibilitaet genutzt wird oder "
+                           "harmonisiert werden soll.");
         issue.note_body = QStringLiteral(
             "Projektanweisung nutzt %APPDATA%, waehrend die Leitkerne %LOCALAPPDATA% als normalen "
             "Runtime-Ort nennt. Bitte pruefen, ob %APPDATA% wegen Secrets, Kompatibilitaet oder "
@@ -196,9 +194,9 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
         has(combined_low, QStringLiteral("rueckfragen nur"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": keine Nachfragen vs. Rueckfragen bei Risiko");
-        issue.side_b = QStringLiteral(
-            "Leitkerne erlaubt Rueckfragen bei gefaehrlichen oder fachlich nicht ableitbaren "
-            "Entscheidungen.");
+        issue.side_b =
+            QStringLiteral("Leitkerne erlaubt Rueckfragen bei gefaehrlichen oder fachlich nicht ableitbaren "
+                           "Entscheidungen.");
         issue.evidence = _find_lines(record.text, {QStringLiteral("keine nachfragen")});
         issue.recommendation = QStringLiteral(
             "Projektregel fuer normale Arbeit priorisieren; Sicherheits-/Release-/Loeschrisiken "
@@ -214,12 +212,12 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
         has(combined_low, QStringLiteral("keine powershell"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": PowerShell-Erwaehnung vs. Installer-Verbot");
-        issue.side_b = QStringLiteral(
-            "APP-BAUEN.md verbietet PowerShell/CMD im oeffentlichen Installer und Startpfad.");
+        issue.side_b =
+            QStringLiteral("APP-BAUEN.md verbietet PowerShell/CMD im oeffentlichen Installer und Startpfad.");
         issue.evidence = _find_lines(record.text, {QStringLiteral("powershell")});
-        issue.recommendation = QStringLiteral(
-            "PowerShell als interne Buildhilfe ist ok; ausgelieferte Installer/App-Startpfade "
-            "vermeiden.");
+        issue.recommendation =
+            QStringLiteral("PowerShell als interne Buildhilfe ist ok; ausgelieferte Installer/App-Startpfade "
+                           "vermeiden.");
         issue.note_body = QStringLiteral(
             "Projekttext erwaehnt PowerShell. Empfehlung: interne Buildhilfe ist ok; ausgelieferte "
             "Installer, Deinstaller, Startmenue- und App-Startpfade sollen ohne PowerShell/CMD "
@@ -250,7 +248,7 @@ void make_ids_unique(QList<ContradictionIssue>& issues)
     }
 }
 
-}  // namespace
+} // namespace
 
 QString issue_id(const ContradictionIssue& issue)
 {
@@ -359,4 +357,4 @@ ordered_json issue_to_json(const ContradictionIssue& issue)
     return object;
 }
 
-}  // namespace leitkern
+} // namespace leitkern
