@@ -133,9 +133,10 @@ ordered_json read_app_config()
         return ordered_json::object();
     const QByteArray bytes = file.readAll();
     // Strict UTF-8: a byte-order mark is not removed, so it makes the JSON invalid.
-    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    // The JSON parser would skip a byte-order mark; the settings format does not allow one.
+    if (decoder.hasError() || text.startsWith(QChar(0xFEFF)))
         return ordered_json::object();
     const ordered_json value = parse_json(text);
     if (!value.is_object())

@@ -1,0 +1,189 @@
+#include "support/printers.h"
+#include "support/temp_root.h"
+
+#include "catalogue/catalogue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace leitkern;
+
+namespace {
+
+QStringList relative(const TempRoot& root, const QStringList& paths)
+{
+    QStringList out;
+    for (const QString& p : paths)
+        out << QDir(root.path()).relativeFilePath(p);
+    return out;
+}
+
+}  // namespace
+
+class TestCatalogue : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void instruction_file_and_kind_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("listed");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("README is not listed") << "README.md" << false << "";
+        QTest::newRow("AGENTS.md") << "AGENTS.md" << true << "Projekt-AGENTS";
+        QTest::newRow("agents in upper case") << "AGENTS.MD" << true << "Projekt-AGENTS";
+        QTest::newRow("arbeitsregeln") << "arbeitsregeln.md" << true << "Arbeitsregeln";
+        QTest::newRow("arbeitsregeln as txt is not listed") << "arbeitsregeln.txt" << false << "";
+        QTest::newRow("plain anweisung") << "meine-anweisungen.txt" << true << "Anweisung";
+        QTest::newRow("website") << "webseite-anweisung.md" << true << "Website-Anweisung";
+        QTest::newRow("archive") << "chatarchiv-anweisung.md" << true << "Archivierungs-Anweisung";
+        QTest::newRow("codex") << "codex-anweisung.md" << true << "Codex-Anweisung";
+        QTest::newRow("APP-BAUEN in a project") << "APP-BAUEN.md" << true << "Anweisung";
+        QTest::newRow("pdf is not listed") << "anweisung.pdf" << false << "";
+        QTest::newRow("mixed case extension") << "anWEISung-Export.Md" << true << "Anweisung";
+        QTest::newRow("markdown extension is not listed") << "anweisung.markdown" << false << "";
+        QTest::newRow("anweis only in extension") << "notiz.anweis.md" << true << "Anweisung";
+    }
+    void instruction_file_and_kind()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, listed);
+        QFETCH(QString, kind);
+        QCOMPARE(is_instruction_file("/x/" + name), listed);
+        if (listed)
+            QCOMPARE(_kind("/x/" + name), kind);
+    }
+
+    void discovery_walks_search_folders()
+    {
+        TempRoot root;
+        root.write("AGENTS.md", "# zentral\n");
+        root.write("arbeitsregeln.md", "nicht zentral");  // root files are never candidates
+        root.write("app/AGENTS.md", "x");
+        root.write("app/README.md", "x");
+        root.write("app/src/anweisung.md", "x");  // not a search folder
+        root.write("app/docs/a/b/c/anweisung.md", "x");
+        root.write("app/docs/a/b/c/d/anweisung.md", "x");  // depth 4
+        root.write("app/internal/build/anweisung.md", "x");
+        root.write("app/internal/Build/anweisung.md", "x");  // skip list compares lower-cased
+        root.write("app/internal/.alt/anweisung.md", "x");
+        root.write("app/_internal/x-anweisung.txt", "x");
+        root.write("app-x/AGENTS.md", "x");
+        root.write("build/AGENTS.md", "x");  // a project whatever its name
+        root.write(".git/anweisung.md", "x");
+        root.write("big/exact-anweisung.md", QByteArray(250000, 'a'));
+        root.write("big/over-anweisung.md", QByteArray(250001, 'a'));
+        root.mkdir("leer");
+        root.mkdir("p/arbeitsregeln.md");  // a folder named like a file
+        QCOMPARE(relative(root, discover_project_paths(root.path())),
+                 (QStringList{".git/anweisung.md", "app-x/AGENTS.md", "app/_internal/x-anweisung.txt",
+                              "app/AGENTS.md", "app/docs/a/b/c/anweisung.md", "big/exact-anweisung.md",
+                              "build/AGENTS.md"}));
+    }
+
+    void mixed_case_folders_collapse_to_last_found()
+    {
+        TempRoot root;
+        root.write("p/internal/anweisung.md", "klein");
+        root.write("p/Internal/anweisung.md", "gross");
+        root.write("p/Internal/nur-gross-anweisung.md", "x");
+        root.write("p/docs/doc-anweisung.md", "x");
+        root.write("p/Docs/doc-anweisung.md", "x");
+        QCOMPARE(relative(root, discover_project_paths(root.path())),
+                 (QStringList{"p/Docs/doc-anweisung.md", "p/Internal/anweisung.md",
+                              "p/Internal/nur-gross-anweisung.md"}));
+    }
+
+    void links_and_unreadable_folders_are_passed_over()
+    {
+        TempRoot root;
+        root.write("p/internal/ok-anweisung.md", "x");
+        root.write("p/internal/secret/geheim-anweisung.md", "x");
+        QVERIFY(QFile::link(root.file("p"), root.file("p/internal/schleife")));
+        QVERIFY(QFile::link(root.file("p/internal/ok-anweisung.md"), root.file("p/internal/link-anweisung.md")));
+        QVERIFY(QFile::link(root.file("fehlt"), root.file("p/internal/kaputt-anweisung.md")));
+        QFile::setPermissions(root.file("p/internal/secret"), QFileDevice::Permissions());
+        const QStringList found = relative(root, discover_project_paths(root.path()));
+        QFile::setPermissions(root.file("p/internal/secret"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                  QFileDevice::ExeOwner);
+        QStringList expected{"p/internal/link-anweisung.md", "p/internal/ok-anweisung.md"};
+        if (::geteuid() == 0)  // root reads every folder regardless of permissions
+            expected.append("p/internal/secret/geheim-anweisung.md");
+        QCOMPARE(found, expected);
+    }
+
+    void catalogue_order_groups_and_central_index()
+    {
+        TempRoot root;
+        root.write("versionen.txt", "- Version 1: nur ein Eintrag im Versionsverlauf\n");
+        root.write("FUERALLE.MD", "- Antworte immer auf Deutsch und knapp\n");
+        root.write("AGENTS.md", "# Regeln\n- **Nutze** `AGENTS.md` für alle Regeln!\n");
+        root.write("proj/AGENTS.md",
+                   "## 1. Nutze AGENTS.md für alle Regeln\n"
+                   "- Version 1: nur ein Eintrag im Versionsverlauf\n"
+                   "* antworte IMMER auf deutsch, und knapp?\n"
+                   "- eigene lokale Regel fuer das Projekt\n");
+        const Catalogue catalogue = build_catalogue(root.path());
+        QStringList titles, groups;
+        for (const InstructionRecord& r : catalogue.records) {
+            titles << r.title;
+            groups << r.group;
+        }
+        QCOMPARE(titles, (QStringList{"AGENTS.md", "FUERALLE.MD", "versionen.txt", "AGENTS.md"}));
+        QCOMPARE(groups, (QStringList{"Globale Arbeitsregeln", "Allgemeine Restfaelle", "Versionen",
+                                      "Projekt-AGENTS"}));
+        QVERIFY(catalogue.records[0].is_central());
+        QVERIFY(!catalogue.records[0].compare.has_value());
+        QCOMPARE(catalogue.records[3].project, QStringLiteral("proj"));
+        QCOMPARE(*catalogue.records[3].compare,
+                 (QList<CompareLine>{{true, 1, "## 1. Nutze AGENTS.md für alle Regeln"},
+                                     {false, 2, "- Version 1: nur ein Eintrag im Versionsverlauf"},
+                                     {true, 3, "* antworte IMMER auf deutsch, und knapp?"},
+                                     {false, 4, "- eigene lokale Regel fuer das Projekt"}}));
+    }
+
+    void without_central_files_nothing_is_same()
+    {
+        TempRoot root;
+        root.write("proj/AGENTS.md", "- eine Regel, die es nur hier gibt\n");
+        const Catalogue catalogue = build_catalogue(root.path());
+        QVERIFY(catalogue.central_index.isEmpty());
+        QCOMPARE(catalogue.records.size(), 1);
+        QCOMPARE(catalogue.records[0].compare->size(), 1);
+        QVERIFY(!catalogue.records[0].compare->at(0).same);
+    }
+
+    void rebuild_reads_everything_anew()
+    {
+        TempRoot root;
+        root.write("AGENTS.md", "- erste Fassung der zentralen Regel\n");
+        root.write("p/AGENTS.md", "- zweite Fassung der zentralen Regel\n");
+        Catalogue first = build_catalogue(root.path());
+        QVERIFY(!first.records[1].compare->at(0).same);
+        root.write("AGENTS.md", "- zweite Fassung der zentralen Regel\n");
+        Catalogue second = build_catalogue(root.path());
+        QVERIFY(second.records[1].compare->at(0).same);
+        QCOMPARE(find_record(second, root.file("p/AGENTS.md")), 1);
+        QCOMPARE(find_record(second, root.file("p/../p/AGENTS.md")), 1);
+        QCOMPARE(find_record(second, root.file("p/nichts.md")), -1);
+    }
+
+    void example_root_builds()
+    {
+        const Catalogue catalogue = build_catalogue(LEITKERN_SOURCE_DIR "/examples/instruction-root");
+        QCOMPARE(catalogue.records.size(), 19);
+        QVERIFY(!catalogue.central_index.isEmpty());
+        int same = 0;
+        for (const InstructionRecord& r : catalogue.records)
+            if (r.compare)
+                for (const CompareLine& l : *r.compare)
+                    same += l.same;
+        QVERIFY(same > 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestCatalogue)
+#include "tst_catalogue.moc"
