@@ -1,0 +1,458 @@
+#include "support/printers.h"
+#include "support/temp_root.h"
+
+#include "app/file_error.h"
+#include "app/platform.h"
+#include "catalogue/text.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace leitkern;
+
+namespace {
+
+MeaningfulLine ml(int number, const QString& text, const QString& normalized)
+{
+    return MeaningfulLine{number, text, normalized};
+}
+
+QString cp(char32_t c)
+{
+    QString s;
+    append_code_point(s, c);
+    return s;
+}
+
+}  // namespace
+
+class TestText : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void decode_text_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("plain ascii") << QByteArray("Regel eins") << u"Regel eins"_qs;
+        QTest::newRow("utf8 umlaut") << QByteArray("Pr\xC3\xBC" "fung") << u"Prüfung"_qs;
+        QTest::newRow("utf8 astral") << QByteArray("a\xF0\x9F\x98\x80z") << u"a😀z"_qs;
+        QTest::newRow("bom stripped") << QByteArray("\xEF\xBB\xBFHallo") << u"Hallo"_qs;
+        QTest::newRow("only the first bom stripped")
+            << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << u"\uFEFFx"_qs;
+        QTest::newRow("cp1252 umlaut") << QByteArray("Pr\xFC" "fung") << u"Prüfung"_qs;
+        QTest::newRow("cp1252 euro and quotes")
+            << QByteArray("\x80 \x93x\x94 \x9F") << u"€ “x” Ÿ"_qs;
+        QTest::newRow("valid utf8 bytes in a cp1252 file")
+            << QByteArray("\xC3\xBC\xFC") << u"Ã¼ü"_qs;
+        QTest::newRow("cp1252 with crlf") << QByteArray("Pr\xFC\r\nx") << u"Prü\nx"_qs;
+        for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
+            QTest::addRow("byte %02X falls to replacement", unsigned(uchar(undefined)))
+                << (QByteArray("a") + undefined + "b") << u"a\uFFFDb"_qs;
+        }
+        QTest::newRow("replacement keeps the bom")
+            << QByteArray("\xEF\xBB\xBF" "a\x81") << u"\uFEFFa\uFFFD"_qs;
+        QTest::newRow("replacement keeps valid utf8")
+            << QByteArray("\xC3\xBC\x81\xF0\x9F\x98\x80") << u"ü\uFFFD😀"_qs;
+        QTest::newRow("cp1252 umlaut beside 81 is one replacement each")
+            << QByteArray("Pr\xFC\x81") << u"Pr\uFFFD\uFFFD"_qs;
+        QTest::newRow("truncated three-byte sequence is one subpart")
+            << QByteArray("a\xE2\x82" "b\x81") << u"a\uFFFDb\uFFFD"_qs;
+        QTest::newRow("truncated four-byte sequence is one subpart")
+            << QByteArray("\xF0\x9F\x98x\x81") << u"\uFFFDx\uFFFD"_qs;
+        QTest::newRow("truncated sequence at the end")
+            << QByteArray("\x81\xE2\x82") << u"\uFFFD\uFFFD"_qs;
+        QTest::newRow("overlong two-byte lead")
+            << QByteArray("\xC0\x80\x81") << u"\uFFFD\uFFFD\uFFFD"_qs;
+        QTest::newRow("overlong three-byte form")
+            << QByteArray("\xE0\x80\xAF\x81") << u"\uFFFD\uFFFD\uFFFD\uFFFD"_qs;
+        QTest::newRow("encoded surrogate")
+            << QByteArray("\xED\xA0\x80\x81") << u"\uFFFD\uFFFD\uFFFD\uFFFD"_qs;
+        QTest::newRow("beyond U+10FFFF")
+            << QByteArray("\xF4\x90\x80\x80\x81") << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_qs;
+        QTest::newRow("invalid lead bytes")
+            << QByteArray("\xF5\xFF\x81") << u"\uFFFD\uFFFD\uFFFD"_qs;
+        QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << u"a\nb\n"_qs;
+        QTest::newRow("lone cr") << QByteArray("a\rb\r") << u"a\nb\n"_qs;
+        QTest::newRow("cr before crlf") << QByteArray("a\r\r\nb") << u"a\n\nb"_qs;
+        QTest::newRow("lf before cr") << QByteArray("a\n\rb") << u"a\n\nb"_qs;
+        QTest::newRow("other breaks untouched")
+            << QByteArray("a\x0B" "b\x0C" "c\xC2\x85" "d") << u"a\u000Bb\u000Cc\u0085d"_qs;
+    }
+
+    void decode_text()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QCOMPARE(leitkern::decode_text(bytes), expected);
+    }
+
+    void read_text_from_disk()
+    {
+        TempRoot root;
+        const QString path = root.write(u"AGENTS.md"_qs, QByteArray("\xEF\xBB\xBF# Pr\xC3\xBC" "fung\r\n"));
+        QCOMPARE(read_text(path), u"# Prüfung\n"_qs);
+        QVERIFY_THROWS_EXCEPTION(FileError, read_text(root.file(u"fehlt.md"_qs)));
+    }
+
+    void write_text_round_trip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("umlauts and astral") << u"# Überschrift\n- Regel 😀\n"_qs;
+        QTest::newRow("no final break") << u"eins\nzwei"_qs;
+        QTest::newRow("blank lines") << u"\n\nx\n\n"_qs;
+    }
+
+    void write_text_round_trip()
+    {
+        QFETCH(QString, text);
+        TempRoot root;
+        const QString path = root.file(u"notiz.md"_qs);
+        write_text(path, text);
+        QString expected_bytes = text;
+        expected_bytes.replace(u'\n', platform::native_line_end());
+        QCOMPARE(root.read(u"notiz.md"_qs), expected_bytes.toUtf8());
+        QVERIFY(!root.read(u"notiz.md"_qs).startsWith("\xEF\xBB\xBF"));
+        QCOMPARE(read_text(path), text);
+    }
+
+    void write_text_replaces_and_fails_loudly()
+    {
+        TempRoot root;
+        const QString path = root.write(u"alt.md"_qs, QByteArray("eine lange alte Fassung\n"));
+        write_text(path, u"neu"_qs);
+        QCOMPARE(root.read(u"alt.md"_qs), QByteArray("neu"));
+        QVERIFY_THROWS_EXCEPTION(FileError, write_text(root.file(u"fehlt/x.md"_qs), u"x"_qs));
+    }
+
+    void split_lines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty text has no lines") << QString() << QStringList();
+        QTest::newRow("one line without break") << u"a"_qs << QStringList{u"a"_qs};
+        QTest::newRow("final break starts no line") << u"a\n"_qs << QStringList{u"a"_qs};
+        QTest::newRow("only a break") << u"\n"_qs << QStringList{QString()};
+        QTest::newRow("two final breaks") << u"a\n\n"_qs << QStringList{u"a"_qs, QString()};
+        QTest::newRow("crlf is one break") << u"a\r\nb\r\n"_qs << QStringList{u"a"_qs, u"b"_qs};
+        QTest::newRow("cr before crlf") << u"a\r\r\nb"_qs << QStringList{u"a"_qs, QString(), u"b"_qs};
+        QTest::newRow("lf cr is two breaks") << u"a\n\rb"_qs << QStringList{u"a"_qs, QString(), u"b"_qs};
+        QTest::newRow("lone cr at the end") << u"a\r"_qs << QStringList{u"a"_qs};
+        const QList<std::pair<const char*, char16_t>> breaks = {
+            {"lf", 0x0A},     {"cr", 0x0D},     {"vertical tab", 0x0B},   {"form feed", 0x0C},
+            {"U+001C", 0x1C}, {"U+001D", 0x1D}, {"U+001E", 0x1E},         {"U+0085", 0x85},
+            {"U+2028", 0x2028}, {"U+2029", 0x2029},
+        };
+        for (const auto& [name, c] : breaks)
+            QTest::addRow("break at %s", name) << (u"a"_qs + QChar(c) + u"b"_qs) << QStringList{u"a"_qs, u"b"_qs};
+        QTest::newRow("U+001F is no break") << u"a\u001Fb"_qs << QStringList{u"a\u001Fb"_qs};
+        QTest::newRow("tab is no break") << u"a\tb"_qs << QStringList{u"a\tb"_qs};
+    }
+
+    void split_lines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        QCOMPARE(leitkern::split_lines(text), expected);
+    }
+
+    void character_classes_data()
+    {
+        QTest::addColumn<uint>("c");
+        QTest::addColumn<bool>("space");
+        QTest::addColumn<bool>("word");
+        QTest::addColumn<bool>("digit");
+        QTest::newRow("tab") << 0x09u << true << false << false;
+        QTest::newRow("carriage return") << 0x0Du << true << false << false;
+        QTest::newRow("U+001B is not whitespace") << 0x1Bu << false << false << false;
+        QTest::newRow("U+001C") << 0x1Cu << true << false << false;
+        QTest::newRow("U+001F") << 0x1Fu << true << false << false;
+        QTest::newRow("blank") << 0x20u << true << false << false;
+        QTest::newRow("U+0085") << 0x85u << true << false << false;
+        QTest::newRow("no-break space") << 0xA0u << true << false << false;
+        QTest::newRow("ogham space") << 0x1680u << true << false << false;
+        QTest::newRow("hair space") << 0x200Au << true << false << false;
+        QTest::newRow("zero width space is not whitespace") << 0x200Bu << false << false << false;
+        QTest::newRow("narrow no-break space") << 0x202Fu << true << false << false;
+        QTest::newRow("ideographic space") << 0x3000u << true << false << false;
+        QTest::newRow("byte order mark") << 0xFEFFu << false << false << false;
+        QTest::newRow("mongolian vowel separator") << 0x180Eu << false << false << false;
+        QTest::newRow("underscore") << uint('_') << false << true << false;
+        QTest::newRow("hyphen") << uint('-') << false << false << false;
+        QTest::newRow("ascii digit") << uint('7') << false << true << true;
+        QTest::newRow("sharp s") << 0xDFu << false << true << false;
+        QTest::newRow("arabic-indic digit") << 0x0661u << false << true << true;
+        QTest::newRow("fullwidth digit") << 0xFF11u << false << true << true;
+        QTest::newRow("superscript two is a number, no digit") << 0xB2u << false << true << false;
+        QTest::newRow("roman numeral one") << 0x2160u << false << true << false;
+        QTest::newRow("astral letter") << 0x1D400u << false << true << false;
+        QTest::newRow("astral digit") << 0x1D7CEu << false << true << true;
+        QTest::newRow("combining dot is no word character") << 0x0307u << false << false << false;
+        QTest::newRow("euro sign") << 0x20ACu << false << false << false;
+        QTest::newRow("emoji") << 0x1F600u << false << false << false;
+    }
+
+    void character_classes()
+    {
+        QFETCH(uint, c);
+        QFETCH(bool, space);
+        QFETCH(bool, word);
+        QFETCH(bool, digit);
+        QCOMPARE(is_space(c), space);
+        QCOMPARE(is_word_char(c), word);
+        QCOMPARE(is_digit_char(c), digit);
+    }
+
+    void trim_and_count_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("trimmed");
+        QTest::addColumn<qsizetype>("length");
+        QTest::newRow("nothing to trim") << u"abc"_qs << u"abc"_qs << qsizetype(3);
+        QTest::newRow("exotic whitespace trimmed") << u"\u0085\u001C x \u3000\u00A0"_qs << u"x"_qs << qsizetype(7);
+        QTest::newRow("zero width space stays") << u"\u200Bx"_qs << u"\u200Bx"_qs << qsizetype(2);
+        QTest::newRow("astral counts once") << u" 😀a "_qs << u"😀a"_qs << qsizetype(4);
+        QTest::newRow("only whitespace") << u" \t "_qs << QString() << qsizetype(3);
+    }
+
+    void trim_and_count()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, trimmed);
+        QFETCH(qsizetype, length);
+        QCOMPARE(trim_space(text), trimmed);
+        QCOMPARE(code_point_count(text), length);
+    }
+
+    void lower_text_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascii and umlauts") << u"ÄÖÜ Straße ABC"_qs << u"äöü straße abc"_qs;
+        QTest::newRow("dotted capital I becomes two characters") << u"İstanbul"_qs << u"i\u0307stanbul"_qs;
+        QTest::newRow("capital sharp s") << u"\u1E9E"_qs << u"ß"_qs;
+        QTest::newRow("kelvin sign") << u"\u212A"_qs << u"k"_qs;
+        QTest::newRow("astral capital") << cp(0x10400) << cp(0x10428);
+        QTest::newRow("word-final sigma") << u"ΟΔΟΣ"_qs << u"οδος"_qs;
+        QTest::newRow("word-initial sigma") << u"ΣΑ"_qs << u"σα"_qs;
+        QTest::newRow("lone sigma") << u"Σ"_qs << u"σ"_qs;
+        QTest::newRow("sigma before blank") << u"ΑΣ Β"_qs << u"ας β"_qs;
+        QTest::newRow("sigma before full stop") << u"ΑΣ."_qs << u"ας."_qs;
+        QTest::newRow("sigma inside a word with apostrophe") << u"ΑΣ'Α"_qs << u"ασ'α"_qs;
+        QTest::newRow("sigma after ignorable full stop") << u"Α.Σ"_qs << u"α.ς"_qs;
+        QTest::newRow("sigma with combining accent") << u"ΑΣ\u0301"_qs << u"ας\u0301"_qs;
+        QTest::newRow("double sigma") << u"ΑΣΣ"_qs << u"ασς"_qs;
+        QTest::newRow("sigma before digit") << u"ΑΣ1"_qs << u"ας1"_qs;
+    }
+
+    void lower_text()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(leitkern::lower_text(text), expected);
+    }
+
+    void html_unescape_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no reference") << u"a & b"_qs << u"a & b"_qs;
+        QTest::newRow("named with semicolon") << u"&lt;&gt;&amp;&copy;"_qs << u"<>&©"_qs;
+        QTest::newRow("upper-case name") << u"&AMP;"_qs << u"&"_qs;
+        QTest::newRow("legacy name without semicolon") << u"&copy 2026"_qs << u"© 2026"_qs;
+        QTest::newRow("legacy name at the end") << u"x &amp"_qs << u"x &"_qs;
+        QTest::newRow("legacy prefix of a longer run") << u"&ampx &notit;"_qs << u"&x ¬it;"_qs;
+        QTest::newRow("longer name wins") << u"&notin;"_qs << u"∉"_qs;
+        QTest::newRow("modern name needs semicolon") << u"&hellip &hellip;"_qs << u"&hellip …"_qs;
+        QTest::newRow("unknown name stays") << u"&unbekannt;"_qs << u"&unbekannt;"_qs;
+        QTest::newRow("no double decoding") << u"&amp;lt;"_qs << u"&lt;"_qs;
+        QTest::newRow("two characters") << u"&NotEqualTilde;"_qs << u"\u2242\u0338"_qs;
+        QTest::newRow("astral named") << u"&Afr;"_qs << cp(0x1D504);
+        QTest::newRow("ampersand before reference") << u"&&amp;"_qs << u"&&"_qs;
+        QTest::newRow("umlauts") << u"Gr&ouml;&szlig;e"_qs << u"Größe"_qs;
+        QTest::newRow("decimal") << u"&#65;&#66"_qs << u"AB"_qs;
+        QTest::newRow("hexadecimal") << u"&#x41;&#X42g"_qs << u"ABg"_qs;
+        QTest::newRow("astral numeric") << u"&#x1F600;"_qs << u"😀"_qs;
+        QTest::newRow("0x80 is the euro sign") << u"&#x80;&#128;"_qs << u"€€"_qs;
+        QTest::newRow("0x9F") << u"&#x9F;"_qs << u"Ÿ"_qs;
+        QTest::newRow("unmapped 0x81 kept") << u"&#x81;"_qs << u"\u0081"_qs;
+        QTest::newRow("zero") << u"&#0;"_qs << u"\uFFFD"_qs;
+        QTest::newRow("surrogate") << u"&#xD800;"_qs << u"\uFFFD"_qs;
+        QTest::newRow("beyond the code space") << u"&#x110000;"_qs << u"\uFFFD"_qs;
+        QTest::newRow("huge number") << u"&#99999999999999999999999;x"_qs << u"\uFFFDx"_qs;
+        QTest::newRow("control kept") << u"&#1;"_qs << u"\u0001"_qs;
+        QTest::newRow("noncharacter kept") << u"&#xFFFF;"_qs << u"\uFFFF"_qs;
+        QTest::newRow("no digits") << u"&#; &#x; &#xg;"_qs << u"&#; &#x; &#xg;"_qs;
+        QTest::newRow("no-break space") << u"a&nbsp;b"_qs << u"a\u00A0b"_qs;
+    }
+
+    void html_unescape()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(leitkern::html_unescape(text), expected);
+    }
+
+    void normalize_line_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("bullet with bold and code span")
+            << u"- **Wichtig:** Nutze `AGENTS.md` für Regeln!"_qs << u"wichtig: nutze agents.md für regeln"_qs;
+        QTest::newRow("ampersand leaves two blanks") << u"Projekt & Co."_qs << u"projekt  co."_qs;
+        QTest::newRow("heading with list number") << u"## 1. Einleitung"_qs << u"einleitung"_qs;
+        QTest::newRow("only marks") << u"## 1.2:"_qs << QString();
+        QTest::newRow("mixed leading run") << u"#*-.: 3 x"_qs << u"x"_qs;
+        QTest::newRow("non-ascii digits in leading run") << u"١٢ Regel"_qs << u"regel"_qs;
+        QTest::newRow("digits later stay") << u"Regel 42"_qs << u"regel 42"_qs;
+        QTest::newRow("whitespace runs collapse") << u"a \t\u00A0\u001F b"_qs << u"a b"_qs;
+        QTest::newRow("zero width space deleted") << u"a\u200Bb"_qs << u"ab"_qs;
+        QTest::newRow("unclosed backtick") << u"nutze `x"_qs << u"nutze x"_qs;
+        QTest::newRow("empty code span") << u"a `` b"_qs << u"a  b"_qs;
+        QTest::newRow("allowed punctuation kept")
+            << u"C:\\Pfad/Datei.md 50% mail@x.de a-b"_qs << u"c:\\pfad/datei.md 50% mail@x.de a-b"_qs;
+        QTest::newRow("other punctuation deleted") << u"Regel (wichtig), bitte!"_qs << u"regel wichtig bitte"_qs;
+        QTest::newRow("underscore is a word character") << u"snake_case"_qs << u"snake_case"_qs;
+        QTest::newRow("named references") << u"&Uuml;bersicht f&uuml;r Regeln"_qs << u"übersicht für regeln"_qs;
+        QTest::newRow("decoded ampersand then deleted") << u"&amp;lt;"_qs << u"lt"_qs;
+        QTest::newRow("decoded hyphen is a bullet") << u"&#x2d; Punkt"_qs << u"punkt"_qs;
+        QTest::newRow("decoded no-break space collapses") << u"A&nbsp; B"_qs << u"a b"_qs;
+        QTest::newRow("legacy copy deleted as symbol") << u"&copy Firma"_qs << u"firma"_qs;
+        QTest::newRow("euro reference deleted as symbol") << u"5 &#x80; Preis"_qs << u"preis"_qs;
+        QTest::newRow("null reference deleted") << u"x&#0;y"_qs << u"xy"_qs;
+        QTest::newRow("dotted capital I loses its dot") << u"İstanbul"_qs << u"istanbul"_qs;
+        QTest::newRow("greek final sigma") << u"ΟΔΟΣ ΚΑΙ"_qs << u"οδος και"_qs;
+        QTest::newRow("astral letter kept, emoji deleted") << (cp(0x1D400) + u"b 😀 c"_qs) << (cp(0x1D400) + u"b  c"_qs);
+        QTest::newRow("capital umlauts lowered") << u"ÄRGER ÜBER ÖL"_qs << u"ärger über öl"_qs;
+    }
+
+    void normalize_line()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, expected);
+        QCOMPARE(leitkern::normalize_line(line), expected);
+    }
+
+    void meaningful_lines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<MeaningfulLine>>("expected");
+        QTest::newRow("empty") << QString() << QList<MeaningfulLine>{};
+        // 31 characters, 32 bytes in UTF-8.
+        QTest::newRow("31 characters ignored") << u"Alle Aenderungen werden geprüft"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("31 characters with astral ignored")
+            << u"Alle Aenderungen werden gepr😀ft"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("32 characters considered")
+            << u"Alle Aenderungen werden geprüft!"_qs
+            << QList<MeaningfulLine>{ml(1, u"Alle Aenderungen werden geprüft!"_qs, u"alle aenderungen werden geprüft"_qs)};
+        QTest::newRow("stand line is not rule-like")
+            << u"Stand: 2026-06-05 - alles geprüft und freigegeben"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("stand in upper case is not rule-like")
+            << u"STAND: 2026-06-05 - alles geprüft und freigegeben"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("ausgewertet line is not rule-like")
+            << u"Ausgewertet wurden 12 Dateien aus 3 Projekten"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("stand as bullet enters")
+            << u"- Stand: 2026-06-05 - alles geprüft und freigegeben"_qs
+            << QList<MeaningfulLine>{ml(1, u"- Stand: 2026-06-05 - alles geprüft und freigegeben"_qs,
+                                        u"stand: 2026-06-05 - alles geprüft und freigegeben"_qs)};
+        QTest::newRow("stand as heading enters")
+            << u"# Stand der Regeln"_qs
+            << QList<MeaningfulLine>{ml(1, u"# Stand der Regeln"_qs, u"stand der regeln"_qs)};
+        QTest::newRow("heading too short") << u"## 1. Einleitung"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("heading long enough")
+            << u"## 2. Einleitung und Zweck"_qs
+            << QList<MeaningfulLine>{ml(1, u"## 2. Einleitung und Zweck"_qs, u"einleitung und zweck"_qs)};
+        QTest::newRow("normal form of 13 characters too short") << u"- abcdefghijklm"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("normal form of 14 characters enters")
+            << u"- abcdefghijklmn"_qs << QList<MeaningfulLine>{ml(1, u"- abcdefghijklmn"_qs, u"abcdefghijklmn"_qs)};
+        QTest::newRow("bullet needs whitespace after the mark") << u"-abcdefghijklmnop"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("asterisk bullet with tab")
+            << u"*\tSternchen als Punkt"_qs
+            << QList<MeaningfulLine>{ml(1, u"*\tSternchen als Punkt"_qs, u"sternchen als punkt"_qs)};
+        QTest::newRow("text is the trimmed line")
+            << u"\n   - Eingerückte Regel hier \u3000\n"_qs
+            << QList<MeaningfulLine>{ml(2, u"- Eingerückte Regel hier"_qs, u"eingerückte regel hier"_qs)};
+        QTest::newRow("fenced lines never appear")
+            << u"```\n# Überschrift im Codeblock\n- Aufzählung im Codeblock\n```\n# Überschrift danach"_qs
+            << QList<MeaningfulLine>{ml(5, u"# Überschrift danach"_qs, u"überschrift danach"_qs)};
+        QTest::newRow("indented fence with language toggles")
+            << u"  ```python\n# Kommentar im Codeblock\n```  \n# Überschrift danach"_qs
+            << QList<MeaningfulLine>{ml(4, u"# Überschrift danach"_qs, u"überschrift danach"_qs)};
+        QTest::newRow("unclosed fence hides the rest")
+            << u"# Überschrift davor\n```\n# Überschrift danach"_qs
+            << QList<MeaningfulLine>{ml(1, u"# Überschrift davor"_qs, u"überschrift davor"_qs)};
+        QTest::newRow("form feed numbers lines")
+            << u"# Erste Überschrift\f# Zweite Überschrift\n\n# Dritte Überschrift"_qs
+            << QList<MeaningfulLine>{ml(1, u"# Erste Überschrift"_qs, u"erste überschrift"_qs),
+                                     ml(2, u"# Zweite Überschrift"_qs, u"zweite überschrift"_qs),
+                                     ml(4, u"# Dritte Überschrift"_qs, u"dritte überschrift"_qs)};
+        QTest::newRow("line separator and crlf number lines")
+            << u"x\u2028y\r\n# Dritte Überschrift"_qs
+            << QList<MeaningfulLine>{ml(3, u"# Dritte Überschrift"_qs, u"dritte überschrift"_qs)};
+    }
+
+    void meaningful_lines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QList<MeaningfulLine>, expected);
+        QCOMPARE(leitkern::meaningful_lines(text), expected);
+    }
+
+    void slugify_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("umlauts become hyphens") << u"Prüfbericht für AGENTS.md"_qs << 80 << u"pr-fbericht-f-r-agents-md"_qs;
+        QTest::newRow("limit 11") << u"Prüfbericht für AGENTS.md"_qs << 11 << u"pr-fbericht"_qs;
+        QTest::newRow("cut before a hyphen is trimmed") << u"Prüfbericht für AGENTS.md"_qs << 12 << u"pr-fbericht"_qs;
+        QTest::newRow("only umlauts") << u"ÄÖÜ"_qs << 80 << u"eintrag"_qs;
+        QTest::newRow("empty") << QString() << 80 << u"eintrag"_qs;
+        QTest::newRow("limit zero") << u"abc"_qs << 0 << u"eintrag"_qs;
+        QTest::newRow("hyphens at both ends") << u"--Hallo   Welt--"_qs << 80 << u"hallo-welt"_qs;
+        QTest::newRow("digits kept") << u"Fehler 404: Seite"_qs << 80 << u"fehler-404-seite"_qs;
+        QTest::newRow("kelvin sign lowers to k") << u"\u212Aelvin"_qs << 80 << u"kelvin"_qs;
+        QTest::newRow("dotted capital I") << u"İstanbul"_qs << 80 << u"i-stanbul"_qs;
+        QTest::newRow("astral characters") << u"a😀b"_qs << 80 << u"a-b"_qs;
+    }
+
+    void slugify()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, expected);
+        QCOMPARE(leitkern::slugify(text, limit), expected);
+    }
+
+    void slugify_default_limit()
+    {
+        const QString slug = leitkern::slugify(QString(100, u'x'));
+        QCOMPARE(slug, QString(80, u'x'));
+    }
+
+    void paths_in_json()
+    {
+        const QString path = QDir(u"/tmp/leitkern wurzel"_qs).filePath(u"Projekt Ä/AGENTS.md"_qs);
+        QCOMPARE(path_to_json(path), QDir::toNativeSeparators(path));
+        QCOMPARE(json_to_path(path_to_json(path)), path);
+    }
+
+    void long_line_passes()
+    {
+        // Passes that backtrack would take far too long on this; ours are linear.
+        const QString backticks = QString(250000, u'`');
+        QCOMPARE(leitkern::normalize_line(backticks), QString());
+        QString mixed;
+        for (int i = 0; i < 50000; ++i)
+            mixed += u"&amp `a ΑΣ "_qs;
+        QVERIFY(!leitkern::normalize_line(mixed).isEmpty());
+        QString sigmas = u"Α"_qs;
+        sigmas += QString(250000, u'Σ');
+        QCOMPARE(leitkern::lower_text(sigmas).size(), sigmas.size());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestText)
+#include "tst_text.moc"
