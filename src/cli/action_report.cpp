@@ -1,0 +1,28 @@
+#include "cli/action_report.h"
+
+namespace leitkern::cli {
+
+int report_action(Context& ctx, const FixedPrompter& prompter, const ActionOutcome& outcome,
+                  const CorrectionStore& store)
+{
+    if (outcome.done()) {
+        if (outcome.refresh) {
+            store.cleanup_old_corrections();
+            ctx.rebuild_catalogue();
+        }
+        ctx.write_out((outcome.correction_id + QLatin1Char('\n')).toUtf8());
+        return EXIT_OK;
+    }
+    const QList<FixedPrompter::Message>& messages = prompter.messages();
+    if (outcome.kind == ActionOutcome::Kind::Cancelled && !messages.isEmpty()
+        && messages.last().kind == QLatin1String("question")) {
+        ctx.write_out((messages.last().text + QLatin1Char('\n')).toUtf8());
+        return EXIT_FAILURE_;
+    }
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it)
+        if (it->kind != QLatin1String("question"))
+            throw CommandFailure{it->text};
+    throw CommandFailure{QStringLiteral("Nichts geaendert.")};
+}
+
+}  // namespace leitkern::cli
