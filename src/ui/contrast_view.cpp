@@ -1,0 +1,423 @@
+#include "ui/contrast_view.h"
+
+#include "app/settings.h"
+#include "catalogue/text.h"
+#include "contrast/review_status_store.h"
+#include "ui/contrast_table.h"
+#include "ui/instruction_gui.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace leitkern {
+
+namespace {
+
+const QString NO_FILE = QStringLiteral("Keine Datei ausgewaehlt.");
+const QString NO_MATCH = QStringLiteral("Keine passenden Eintraege gefunden.");
+const QString EMPTY_CELL_BG = QStringLiteral("#f8f8f8");
+
+const QStringList FILTER_VALUES = {
+    QStringLiteral("all"),        QStringLiteral("reworded"), QStringLiteral("left-only"),
+    QStringLiteral("right-only"), QStringLiteral("code"),     QStringLiteral("gaps"),
+};
+
+struct Light {
+    const char* background;
+    const char* foreground;
+};
+
+Light light_colours(const QString& ampel)
+{
+    if (ampel == AMPEL_GREEN)
+        return {"#dff0d8", "#1b5e20"};
+    if (ampel == AMPEL_YELLOW)
+        return {"#fff4c2", "#6b4d00"};
+    if (ampel == AMPEL_RED)
+        return {"#f2dede", "#7a1f1f"};
+    return {"#ffffff", "#000000"};
+}
+
+ContrastRow placeholder_row(const QString& text)
+{
+    ContrastRow row;
+    row.left = text;
+    row.status = STATUS_LEFT_ONLY;
+    return row;
+}
+
+QString search_text(const ContrastRow& row)
+{
+    const QStringList parts = {row.left,  row.right,     row.status,
+                               row.check, row.left_line, row.right_line};
+    return lower_text(parts.join(QLatin1Char(' ')));
+}
+
+}  // namespace
+
+ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(parent), gui_(gui)
+{
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(2, 1);
+
+    auto* legend = new QWidget(this);
+    auto* legend_row = new QHBoxLayout(legend);
+    legend_row->setContentsMargins(0, 0, 0, 0);
+    legend_row->setSpacing(6);
+    const QList<std::pair<QString, std::pair<QString, QString>>> legend_items = {
+        {STATUS_EQUAL, {QStringLiteral("sinngleich"), QStringLiteral("same meaning")}},
+        {STATUS_REWORDED, {QStringLiteral("umformuliert"), QStringLiteral("reworded")}},
+        {STATUS_LEFT_ONLY, {QStringLiteral("nur in meiner MD"), QStringLiteral("only in my MD")}},
+        {STATUS_RIGHT_ONLY, {QStringLiteral("nur in neuer MD"), QStringLiteral("only in new MD")}},
+    };
+    for (const auto& [status, texts] : legend_items) {
+        auto* label = new QLabel(gui_.tr(texts.first, texts.second), legend);
+        label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px groove #a0a0a0;"
+                                            " padding: 2px 6px; }")
+                                 .arg(contrast_bg(status)));
+        legend_row->addWidget(label);
+    }
+    legend_row->addStretch(1);
+    grid->addWidget(legend, 0, 0);
+    grid->addItem(new QSpacerItem(0, 4), 1, 0);
+
+    auto* bar = new QWidget(this);
+    build_search_bar(bar);
+    auto* bar_box = new QVBoxLayout();
+    bar_box->setContentsMargins(0, 4, 0, 4);
+    bar_box->addWidget(bar);
+    grid->addLayout(bar_box, 1, 0);
+
+    auto* frame = new QFrame(this);
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    frame->setLineWidth(1);
+    build_table(frame);
+    grid->addWidget(frame, 2, 0);
+}
+
+void ContrastView::build_search_bar(QWidget* bar)
+{
+    auto* grid = new QGridLayout(bar);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(3);
+    grid->setColumnStretch(1, 1);
+
+    grid->addWidget(new QLabel(gui_.tr(QStringLiteral("Eintragssuche:"),
+                                       QStringLiteral("Entry search:")),
+                               bar),
+                    0, 0, Qt::AlignLeft);
+    search_ = new QLineEdit(bar);
+    grid->addWidget(search_, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Filter:"), bar), 0, 2, Qt::AlignRight);
+
+    filter_ = new QComboBox(bar);
+    filter_->addItems(FILTER_VALUES);
+    filter_->setMinimumContentsLength(18);
+    filter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    grid->addWidget(filter_, 0, 3, Qt::AlignRight);
+
+    clear_button_ = gui_.make_button(
+        bar, QStringLiteral("Leeren"), QStringLiteral("Clear"), [this] { clear_search(); },
+        QStringLiteral("Leert die Eintragssuche und zeigt wieder alle Zeilen des aktuellen "
+                       "Filters."),
+        QStringLiteral("Clears entry search and shows all rows for the current filter again."));
+    grid->addWidget(clear_button_, 0, 4, Qt::AlignRight);
+    previous_button_ = gui_.make_button(
+        bar, QStringLiteral("Voriger"), QStringLiteral("Previous"),
+        [this] { jump_contrast_match(-1); },
+        QStringLiteral("Springt zum vorherigen sichtbaren Treffer oder zur vorherigen "
+                       "Vergleichszeile. Tastenkürzel: Shift+F3."),
+        QStringLiteral("Jumps to the previous visible hit or comparison row. Shortcut: "
+                       "Shift+F3."));
+    grid->addWidget(previous_button_, 0, 5, Qt::AlignRight);
+    next_button_ = gui_.make_button(
+        bar, QStringLiteral("Nächster"), QStringLiteral("Next"),
+        [this] { jump_contrast_match(+1); },
+        QStringLiteral("Springt zum nächsten sichtbaren Treffer oder zur nächsten "
+                       "Vergleichszeile. Tastenkürzel: F3."),
+        QStringLiteral("Jumps to the next visible hit or comparison row. Shortcut: F3."));
+    grid->addWidget(next_button_, 0, 6, Qt::AlignRight);
+
+    count_ = new QLabel(bar);
+    grid->addWidget(count_, 0, 7, Qt::AlignLeft);
+    auto* review_label = new QLabel(QStringLiteral("Review:"), bar);
+    review_label->setContentsMargins(4, 0, 0, 0);
+    grid->addWidget(review_label, 0, 8, Qt::AlignRight);
+    review_ = new QComboBox(bar);
+    review_->addItems(ReviewStatusStore::display_values(gui_.lang()));
+    review_->setMinimumContentsLength(12);
+    review_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    grid->addWidget(review_, 0, 9, Qt::AlignRight);
+
+    metrics_ = new QLabel(bar);
+    metrics_->setAutoFillBackground(true);
+    grid->addWidget(metrics_, 1, 0, 1, 10);
+
+    connect(search_, &QLineEdit::textChanged, this, [this] { gui_.run_action([this] { render(); }); });
+    connect(filter_, &QComboBox::activated, this, [this] { gui_.run_action([this] { render(); }); });
+    connect(review_, &QComboBox::activated, this,
+            [this] { gui_.run_action([this] { set_review_status(); }); });
+}
+
+void ContrastView::build_table(QWidget* frame)
+{
+    auto* grid = new QGridLayout(frame);
+    grid->setContentsMargins(1, 1, 1, 1);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(1, 1);
+
+    auto* header = new QWidget(frame);
+    auto* header_row = new QHBoxLayout(header);
+    header_row->setContentsMargins(0, 0, 0, 0);
+    header_row->setSpacing(0);
+    QFont header_font(QStringLiteral("Tahoma"), 9, QFont::Bold);
+    for (const auto& [de, en] : {std::pair{QStringLiteral("Meine MD"), QStringLiteral("My MD")},
+                                 std::pair{QStringLiteral("Neue MD für Codex"),
+                                           QStringLiteral("New MD for Codex")}}) {
+        auto* label = new QLabel(gui_.tr(de, en), header);
+        label->setFont(header_font);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setStyleSheet(QStringLiteral("QLabel { background: #d6d3ce; padding: 4px 6px;"
+                                            " border: 1px outset #ffffff; }"));
+        header_row->addWidget(label, 1);
+    }
+    grid->addWidget(header, 0, 0);
+
+    table_ = new ContrastTable(frame);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->on_left_click = [this](const QString& span) {
+        gui_.run_action([this, span] {
+            // Only the first line of a span (a code block's "7-9") is the target.
+            bool ok = false;
+            const int line = span.section(QLatin1Char('-'), 0, 0).toInt(&ok);
+            if (span.isEmpty() || !ok)
+                return;
+            gui_.jump_to_editor_line(line);
+            gui_.set_status(QStringLiteral("Zu Originalzeile %1 gesprungen.").arg(span));
+        });
+    };
+    grid->addWidget(table_, 1, 0);
+
+    // The scroll bar stands beside the body only, so the header stays as wide as the cells.
+    scroll_ = new QScrollBar(Qt::Vertical, frame);
+    grid->addWidget(scroll_, 1, 1);
+    QScrollBar* inner = table_->verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, scroll_, [this, inner](int min, int max) {
+        scroll_->setRange(min, max);
+        scroll_->setPageStep(inner->pageStep());
+        scroll_->setSingleStep(inner->singleStep());
+    });
+    connect(inner, &QScrollBar::valueChanged, scroll_, &QScrollBar::setValue);
+    connect(scroll_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+}
+
+QString ContrastView::count_text() const
+{
+    return count_->text();
+}
+
+QString ContrastView::metrics_text() const
+{
+    return metrics_->text();
+}
+
+QString ContrastView::contrast_bg(const QString& status)
+{
+    if (status == STATUS_EQUAL)
+        return QStringLiteral("#f7fbf7");
+    if (status == STATUS_REWORDED)
+        return QStringLiteral("#fffdf5");
+    if (status == STATUS_LEFT_ONLY)
+        return QStringLiteral("#f2efe4");
+    if (status == STATUS_RIGHT_ONLY)
+        return QStringLiteral("#e7eef8");
+    return QStringLiteral("#ffffff");
+}
+
+QString ContrastView::cell_text(const ContrastRow& row, bool left)
+{
+    const QString& text = left ? row.left : row.right;
+    if (text.isEmpty())
+        return {};
+    QStringList prefix;
+    const QString& span = left ? row.left_line : row.right_line;
+    if (!span.isEmpty())
+        prefix << QStringLiteral("Zeile ") + span;
+    if (!left && !row.check.isEmpty())
+        prefix << row.check;
+    if (prefix.isEmpty())
+        return text;
+    return prefix.join(QStringLiteral(" | ")) + QLatin1Char('\n') + text;
+}
+
+bool ContrastView::filter_match(const ContrastRow& row, const QString& filter)
+{
+    if (filter == QLatin1String("all"))
+        return true;
+    if (filter == QLatin1String("code"))
+        return row.kind == KIND_CODE;
+    if (filter == QLatin1String("gaps"))
+        return row.status == STATUS_LEFT_ONLY || row.check == CHECK_CRITICAL;
+    return row.status == filter;
+}
+
+const ContrastView::Cache& ContrastView::contrast_for_current()
+{
+    const InstructionRecord& record = *gui_.current();
+    if (cache_.valid && cache_.path == record.path && cache_.title == record.title
+        && cache_.project == record.project && cache_.group == record.group
+        && cache_.text == record.text)
+        return cache_;
+
+    cache_ = Cache{};
+    cache_.path = record.path;
+    cache_.title = record.title;
+    cache_.project = record.project;
+    cache_.group = record.group;
+    cache_.text = record.text;
+    cache_.rows = semantic_contrast_rows(record);
+    cache_.metrics = contrast_metrics(cache_.rows);
+    cache_.search_texts.reserve(cache_.rows.size());
+    cache_.left_cells.reserve(cache_.rows.size());
+    cache_.right_cells.reserve(cache_.rows.size());
+    for (const ContrastRow& row : std::as_const(cache_.rows)) {
+        cache_.search_texts << search_text(row);
+        cache_.left_cells << cell_text(row, true);
+        cache_.right_cells << cell_text(row, false);
+    }
+    cache_.valid = true;
+    table_->clear_height_cache();
+    return cache_;
+}
+
+void ContrastView::apply_light(const QString& ampel)
+{
+    const Light light = light_colours(ampel);
+    metrics_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; }")
+                                .arg(QLatin1String(light.background),
+                                     QLatin1String(light.foreground)));
+}
+
+void ContrastView::render()
+{
+    jump_index_ = -1;
+    shown_.clear();
+
+    const Cache* cache = gui_.current() ? &contrast_for_current() : nullptr;
+    QList<ContrastRow> placeholder;
+    if (!cache)
+        placeholder << placeholder_row(NO_FILE);
+    const QList<ContrastRow>& rows = cache ? cache->rows : placeholder;
+    const ContrastMetrics metrics = cache ? cache->metrics : contrast_metrics(placeholder);
+
+    apply_light(metrics.ampel);
+    metrics_->setText(
+        QStringLiteral("Ampel: %1 | Review: %2 | Original abgedeckt: %3% | Original-Eintraege: "
+                       "%4 | kritisch: %5 | Zusaetze rechts: %6 | Code/Formate: %7 | Scroll: "
+                       "gemeinsame Zeilen")
+            .arg(metrics.ampel, review_->currentText(), QString::number(metrics.coverage),
+                 QString::number(metrics.original), QString::number(metrics.critical),
+                 QString::number(metrics.right_only), QString::number(metrics.code_rows)));
+
+    const QString filter = filter_->currentText();
+    const QString query = lower_text(trim_space(search_->text()));
+    QList<int> kept;
+    int filtered_total = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!filter_match(rows[i], filter))
+            continue;
+        ++filtered_total;
+        if (!query.isEmpty()) {
+            const QString haystack = cache ? cache->search_texts[i] : search_text(rows[i]);
+            if (!haystack.contains(query))
+                continue;
+        }
+        kept << int(i);
+    }
+    if (query.isEmpty())
+        count_->setText(QStringLiteral("%1/%2 Eintraege").arg(filtered_total).arg(rows.size()));
+    else
+        count_->setText(QStringLiteral("%1/%2 Treffer").arg(kept.size()).arg(filtered_total));
+
+    for (int index : std::as_const(kept))
+        shown_ << rows[index];
+    const bool from_cache = cache && !kept.isEmpty();
+    if (kept.isEmpty())
+        shown_ << placeholder_row(NO_MATCH);
+
+    QList<ContrastTable::Row> table_rows;
+    table_rows.reserve(shown_.size());
+    for (qsizetype i = 0; i < shown_.size(); ++i) {
+        const ContrastRow& row = shown_[i];
+        ContrastTable::Row cell;
+        const int source = from_cache ? kept[i] : -1;
+        cell.left = from_cache ? cache->left_cells[source] : cell_text(row, true);
+        cell.right = from_cache ? cache->right_cells[source] : cell_text(row, false);
+        cell.left_bg = QColor(cell.left.isEmpty() ? EMPTY_CELL_BG : contrast_bg(row.status));
+        cell.right_bg = QColor(cell.right.isEmpty() ? EMPTY_CELL_BG : contrast_bg(row.status));
+        cell.left_span = row.left_line;
+        cell.key = source;
+        table_rows << cell;
+    }
+    table_->set_rows(std::move(table_rows));
+}
+
+void ContrastView::jump_contrast_match(int delta)
+{
+    const int count = int(shown_.size());
+    if (count == 0)
+        return;
+    jump_index_ = ((jump_index_ + delta) % count + count) % count;
+    table_->scroll_to_row(jump_index_);
+}
+
+void ContrastView::clear_search()
+{
+    if (search_->text().isEmpty())
+        render();
+    else
+        search_->clear();
+}
+
+void ContrastView::load_review_status()
+{
+    QString stored = REVIEW_UNREVIEWED;
+    if (const InstructionRecord* record = gui_.current())
+        stored = ReviewStatusStore(ROOT()).stored_status_for(review_key(record));
+    const int index = review_->findText(ReviewStatusStore::review_to_display(stored, gui_.lang()));
+    review_->setCurrentIndex(std::max(0, index));
+}
+
+void ContrastView::show_record()
+{
+    load_review_status();
+    render();
+}
+
+void ContrastView::set_review_status()
+{
+    const InstructionRecord* record = gui_.current();
+    if (!record)
+        return;
+    const QString value = review_->currentText();
+    if (const auto error = ReviewStatusStore(ROOT()).set_review_status(review_key(record), value)) {
+        gui_.prompter().error(QStringLiteral("Review-Status"), *error);
+        return;
+    }
+    render();
+    gui_.set_status(QStringLiteral("Review-Status gespeichert: %1").arg(value));
+}
+
+}  // namespace leitkern

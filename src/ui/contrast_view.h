@@ -1,0 +1,97 @@
+#pragma once
+
+#include "contrast/contrast.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace leitkern {
+
+class ContrastTable;
+class InstructionGui;
+
+// The side-by-side tab: the current file's contrast rows beside its perfect text, with
+// metrics, filter, incremental search, stepping and the file's review status.
+class ContrastView : public QWidget {
+public:
+    ContrastView(InstructionGui& gui, QWidget* parent = nullptr);
+
+    // Shows the current record's rows under the present filter and search (render_contrast).
+    void render();
+    // Puts the current record's stored review status into the review box without storing.
+    void load_review_status();
+    // Review box from the store, then render: what loading a record asks of this tab.
+    void show_record();
+
+    // delta +1 or -1; wraps around the rows currently shown (jump_contrast_match).
+    void jump_contrast_match(int delta);
+    void find_next() { jump_contrast_match(+1); }
+    void find_previous() { jump_contrast_match(-1); }
+
+    // Stores the review box's value for the current record (set_review_status).
+    void set_review_status();
+
+    QLineEdit* search_edit() const { return search_; }
+    QComboBox* filter_box() const { return filter_; }
+    QComboBox* review_box() const { return review_; }
+    QLabel* metrics_label() const { return metrics_; }
+    ContrastTable* table() const { return table_; }
+    QString count_text() const;
+    QString metrics_text() const;
+    int jump_index() const { return jump_index_; }
+    // The rows behind the shown table rows (placeholders included), top to bottom.
+    const QList<ContrastRow>& shown_rows() const { return shown_; }
+
+    static QString cell_text(const ContrastRow& row, bool left);
+    static QString contrast_bg(const QString& status);
+    static bool filter_match(const ContrastRow& row, const QString& filter);
+
+private:
+    // The contrast of one record's content. The rows are a pure function of the record, so
+    // they are recomputed only when the record's content changes, not on every keystroke.
+    struct Cache {
+        bool valid = false;
+        QString path;
+        QString title;
+        QString project;
+        QString group;
+        QString text;
+        QList<ContrastRow> rows;
+        ContrastMetrics metrics;
+        QStringList search_texts;  // lower-cased search text of each row
+        QStringList left_cells;
+        QStringList right_cells;
+    };
+
+    const Cache& contrast_for_current();
+    void clear_search();
+    void build_search_bar(QWidget* bar);
+    void build_table(QWidget* frame);
+    void apply_light(const QString& ampel);
+
+    InstructionGui& gui_;
+    Cache cache_;
+    QList<ContrastRow> shown_;
+    int jump_index_ = -1;
+
+    QLineEdit* search_ = nullptr;
+    QComboBox* filter_ = nullptr;
+    QComboBox* review_ = nullptr;
+    QLabel* count_ = nullptr;
+    QLabel* metrics_ = nullptr;
+    QPushButton* clear_button_ = nullptr;
+    QPushButton* previous_button_ = nullptr;
+    QPushButton* next_button_ = nullptr;
+    ContrastTable* table_ = nullptr;
+    QScrollBar* scroll_ = nullptr;
+};
+
+}  // namespace leitkern

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "catalogue/catalogue.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace leitkern {
+
+class InstructionGui;
+
+// The perfect instructions tab: the current file's perfect text, read-only, with copy,
+// export, and a preview from which the perfect version can be staged as a note.
+class PerfectView : public QWidget {
+public:
+    PerfectView(InstructionGui& gui, QWidget* parent = nullptr);
+
+    // Refills the text from the current record (render_perfect).
+    void render();
+    // Empty when no record is current.
+    QString current_perfect_text() const;
+
+    void copy_perfect_text();
+    // `suffix` is ".md" or ".txt"; both write the same text.
+    void export_perfect_text(const QString& suffix);
+    // Opens a preview window beside the main window; it does not block.
+    void preview_stage_perfect();
+    // Stages `record` (the one the preview showed) if it is still part of the catalogue.
+    void stage_perfect_record(const InstructionRecord& record);
+
+    // Called after a staging wrote its history entry; the window re-renders its history list.
+    std::function<void()> on_history_changed;
+
+    QPlainTextEdit* text_widget() const { return perfect_; }
+    // The most recently opened preview window, while it is open.
+    QWidget* preview_window() const { return preview_; }
+
+private:
+    InstructionGui& gui_;
+    QPlainTextEdit* perfect_ = nullptr;
+    QPointer<QWidget> preview_;
+};
+
+}  // namespace leitkern
