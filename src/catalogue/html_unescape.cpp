@@ -11,7 +11,7 @@ namespace {
 struct HtmlEntity {
     const char* name;
     char32_t first;
-    char32_t second;  // 0 when the reference stands for one character
+    char32_t second; // 0 when the reference stands for one character
 };
 
 constexpr HtmlEntity HTML_ENTITIES[] = {
@@ -32,10 +32,10 @@ constexpr char16_t C1_REPLACEMENTS[32] = {
 const HtmlEntity* find_entity(std::string_view name)
 {
     const auto* end = std::end(HTML_ENTITIES);
-    const auto* it = std::lower_bound(std::begin(HTML_ENTITIES), end, name,
-                                      [](const HtmlEntity& e, std::string_view n) {
-                                          return std::string_view(e.name) < n;
-                                      });
+    const auto* it =
+        std::lower_bound(std::begin(HTML_ENTITIES), end, name, [](const HtmlEntity& e, std::string_view n) {
+            return std::string_view(e.name) < n;
+        });
     if (it != end && std::string_view(it->name) == name)
         return it;
     return nullptr;
@@ -80,8 +80,9 @@ qsizetype decode_numeric(const QString& s, qsizetype amp, QString& out)
     const qsizetype digits_start = i;
     char32_t value = 0;
     for (; i < n; ++i) {
-        const int digit = hex ? hex_value(s[i].unicode())
-                              : (s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9') ? s[i].unicode() - '0' : -1);
+        const int digit =
+            hex ? hex_value(s[i].unicode())
+                : (s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9') ? s[i].unicode() - '0' : -1);
         if (digit < 0)
             break;
         // Saturate instead of overflowing: anything past the code space is U+FFFD anyway.
@@ -128,7 +129,7 @@ qsizetype decode_named(const QString& s, qsizetype amp, QString& out)
     return amp + 1 + matched;
 }
 
-}  // namespace
+} // namespace
 
 QString html_unescape(const QString& s)
 {
@@ -161,4 +162,4 @@ QString html_unescape(const QString& s)
     return out;
 }
 
-}  // namespace leitkern
+} // namespace leitkern

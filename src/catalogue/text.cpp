@@ -128,8 +128,8 @@ QString unify_line_ends(const QString& text)
 
 bool is_line_break(char16_t c)
 {
-    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x1C || c == 0x1D || c == 0x1E
-        || c == 0x85 || c == 0x2028 || c == 0x2029;
+    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x1C || c == 0x1D || c == 0x1E ||
+           c == 0x85 || c == 0x2028 || c == 0x2029;
 }
 
 bool is_leading_mark(char32_t c)
@@ -147,7 +147,7 @@ bool is_kept_in_normal_form(char32_t c)
     case U'Ä':
     case U'Ö':
     case U'Ü':
-    case 0x1E9E:  // capital sharp s folds to ß
+    case 0x1E9E: // capital sharp s folds to ß
     case ':':
     case '/':
     case '\\':
@@ -164,11 +164,11 @@ bool is_kept_in_normal_form(char32_t c)
 
 bool starts_with_bullet(const QString& line)
 {
-    return line.size() >= 2 && (line[0] == QLatin1Char('-') || line[0] == QLatin1Char('*'))
-        && is_space(line[1].unicode());
+    return line.size() >= 2 && (line[0] == QLatin1Char('-') || line[0] == QLatin1Char('*')) &&
+           is_space(line[1].unicode());
 }
 
-}  // namespace
+} // namespace
 
 QString decode_text(const QByteArray& bytes)
 {
@@ -299,8 +299,8 @@ QList<MeaningfulLine> meaningful_lines(const QString& text)
         bool considered = heading || starts_with_bullet(line);
         if (!considered && code_point_count(line) >= 32) {
             const QString lowered = lower_text(line);
-            considered = !lowered.startsWith(QLatin1String("stand:"))
-                && !lowered.startsWith(QLatin1String("ausgewertet wurden"));
+            considered = !lowered.startsWith(QLatin1String("stand:")) &&
+                         !lowered.startsWith(QLatin1String("ausgewertet wurden"));
         }
         if (!considered)
             continue;
@@ -345,4 +345,4 @@ QString json_to_path(const QString& text)
     return QDir::fromNativeSeparators(text);
 }
 
-}  // namespace leitkern
+} // namespace leitkern

@@ -26,8 +26,8 @@ bool is_cased(char32_t c)
     default:
         break;
     }
-    if (c == 0x00AA || c == 0x00BA || (c >= 0x02B0 && c <= 0x02B8) || (c >= 0x02C0 && c <= 0x02C1)
-        || (c >= 0x02E0 && c <= 0x02E4) || c == 0x0345 || c == 0x037A)
+    if (c == 0x00AA || c == 0x00BA || (c >= 0x02B0 && c <= 0x02B8) || (c >= 0x02C0 && c <= 0x02C1) ||
+        (c >= 0x02E0 && c <= 0x02E4) || c == 0x0345 || c == 0x037A)
         return true;
     return QChar::toLower(c) != c || QChar::toUpper(c) != c;
 }
@@ -77,7 +77,7 @@ bool is_case_ignorable(char32_t c)
     }
 }
 
-}  // namespace
+} // namespace
 
 void append_code_point(QString& out, char32_t c)
 {
@@ -95,8 +95,8 @@ bool is_space(char32_t c)
         return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
     if (c < 0x85)
         return false;
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028
-        || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 bool is_word_char(char32_t c)
@@ -177,4 +177,4 @@ QString lower_text(const QString& s)
     return out;
 }
 
-}  // namespace leitkern
+} // namespace leitkern

@@ -24,7 +24,7 @@ QString cp(char32_t c)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 class TestText : public QObject {
     Q_OBJECT
@@ -36,49 +36,53 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("empty") << QByteArray() << QString();
         QTest::newRow("plain ascii") << QByteArray("Regel eins") << u"Regel eins"_qs;
-        QTest::newRow("utf8 umlaut") << QByteArray("Pr\xC3\xBC" "fung") << u"Prüfung"_qs;
+        QTest::newRow("utf8 umlaut") << QByteArray("Pr\xC3\xBC"
+                                                   "fung")
+                                     << u"Prüfung"_qs;
         QTest::newRow("utf8 astral") << QByteArray("a\xF0\x9F\x98\x80z") << u"a😀z"_qs;
         QTest::newRow("bom stripped") << QByteArray("\xEF\xBB\xBFHallo") << u"Hallo"_qs;
         QTest::newRow("only the first bom stripped")
             << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << u"\uFEFFx"_qs;
-        QTest::newRow("cp1252 umlaut") << QByteArray("Pr\xFC" "fung") << u"Prüfung"_qs;
-        QTest::newRow("cp1252 euro and quotes")
-            << QByteArray("\x80 \x93x\x94 \x9F") << u"€ “x” Ÿ"_qs;
-        QTest::newRow("valid utf8 bytes in a cp1252 file")
-            << QByteArray("\xC3\xBC\xFC") << u"Ã¼ü"_qs;
+        QTest::newRow("cp1252 umlaut") << QByteArray("Pr\xFC"
+                                                     "fung")
+                                       << u"Prüfung"_qs;
+        QTest::newRow("cp1252 euro and quotes") << QByteArray("\x80 \x93x\x94 \x9F") << u"€ “x” Ÿ"_qs;
+        QTest::newRow("valid utf8 bytes in a cp1252 file") << QByteArray("\xC3\xBC\xFC") << u"Ã¼ü"_qs;
         QTest::newRow("cp1252 with crlf") << QByteArray("Pr\xFC\r\nx") << u"Prü\nx"_qs;
         for (const char undefined : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'}) {
             QTest::addRow("byte %02X falls to replacement", unsigned(uchar(undefined)))
                 << (QByteArray("a") + undefined + "b") << u"a\uFFFDb"_qs;
         }
-        QTest::newRow("replacement keeps the bom")
-            << QByteArray("\xEF\xBB\xBF" "a\x81") << u"\uFEFFa\uFFFD"_qs;
+        QTest::newRow("replacement keeps the bom") << QByteArray("\xEF\xBB\xBF"
+                                                                 "a\x81")
+                                                   << u"\uFEFFa\uFFFD"_qs;
         QTest::newRow("replacement keeps valid utf8")
             << QByteArray("\xC3\xBC\x81\xF0\x9F\x98\x80") << u"ü\uFFFD😀"_qs;
         QTest::newRow("cp1252 umlaut beside 81 is one replacement each")
             << QByteArray("Pr\xFC\x81") << u"Pr\uFFFD\uFFFD"_qs;
-        QTest::newRow("truncated three-byte sequence is one subpart")
-            << QByteArray("a\xE2\x82" "b\x81") << u"a\uFFFDb\uFFFD"_qs;
+        QTest::newRow("truncated three-byte sequence is one subpart") << QByteArray("a\xE2\x82"
+                                                                                    "b\x81")
+                                                                      << u"a\uFFFDb\uFFFD"_qs;
         QTest::newRow("truncated four-byte sequence is one subpart")
             << QByteArray("\xF0\x9F\x98x\x81") << u"\uFFFDx\uFFFD"_qs;
-        QTest::newRow("truncated sequence at the end")
-            << QByteArray("\x81\xE2\x82") << u"\uFFFD\uFFFD"_qs;
-        QTest::newRow("overlong two-byte lead")
-            << QByteArray("\xC0\x80\x81") << u"\uFFFD\uFFFD\uFFFD"_qs;
+        QTest::newRow("truncated sequence at the end") << QByteArray("\x81\xE2\x82") << u"\uFFFD\uFFFD"_qs;
+        QTest::newRow("overlong two-byte lead") << QByteArray("\xC0\x80\x81") << u"\uFFFD\uFFFD\uFFFD"_qs;
         QTest::newRow("overlong three-byte form")
             << QByteArray("\xE0\x80\xAF\x81") << u"\uFFFD\uFFFD\uFFFD\uFFFD"_qs;
         QTest::newRow("encoded surrogate")
             << QByteArray("\xED\xA0\x80\x81") << u"\uFFFD\uFFFD\uFFFD\uFFFD"_qs;
         QTest::newRow("beyond U+10FFFF")
             << QByteArray("\xF4\x90\x80\x80\x81") << u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"_qs;
-        QTest::newRow("invalid lead bytes")
-            << QByteArray("\xF5\xFF\x81") << u"\uFFFD\uFFFD\uFFFD"_qs;
+        QTest::newRow("invalid lead bytes") << QByteArray("\xF5\xFF\x81") << u"\uFFFD\uFFFD\uFFFD"_qs;
         QTest::newRow("crlf") << QByteArray("a\r\nb\r\n") << u"a\nb\n"_qs;
         QTest::newRow("lone cr") << QByteArray("a\rb\r") << u"a\nb\n"_qs;
         QTest::newRow("cr before crlf") << QByteArray("a\r\r\nb") << u"a\n\nb"_qs;
         QTest::newRow("lf before cr") << QByteArray("a\n\rb") << u"a\n\nb"_qs;
-        QTest::newRow("other breaks untouched")
-            << QByteArray("a\x0B" "b\x0C" "c\xC2\x85" "d") << u"a\u000Bb\u000Cc\u0085d"_qs;
+        QTest::newRow("other breaks untouched") << QByteArray("a\x0B"
+                                                              "b\x0C"
+                                                              "c\xC2\x85"
+                                                              "d")
+                                                << u"a\u000Bb\u000Cc\u0085d"_qs;
     }
 
     void decode_text()
@@ -91,7 +95,8 @@ private Q_SLOTS:
     void read_text_from_disk()
     {
         TempRoot root;
-        const QString path = root.write(u"AGENTS.md"_qs, QByteArray("\xEF\xBB\xBF# Pr\xC3\xBC" "fung\r\n"));
+        const QString path = root.write(u"AGENTS.md"_qs, QByteArray("\xEF\xBB\xBF# Pr\xC3\xBC"
+                                                                    "fung\r\n"));
         QCOMPARE(read_text(path), u"# Prüfung\n"_qs);
         QVERIFY_THROWS_EXCEPTION(FileError, read_text(root.file(u"fehlt.md"_qs)));
     }
@@ -141,12 +146,13 @@ private Q_SLOTS:
         QTest::newRow("lf cr is two breaks") << u"a\n\rb"_qs << QStringList{u"a"_qs, QString(), u"b"_qs};
         QTest::newRow("lone cr at the end") << u"a\r"_qs << QStringList{u"a"_qs};
         const QList<std::pair<const char*, char16_t>> breaks = {
-            {"lf", 0x0A},     {"cr", 0x0D},     {"vertical tab", 0x0B},   {"form feed", 0x0C},
-            {"U+001C", 0x1C}, {"U+001D", 0x1D}, {"U+001E", 0x1E},         {"U+0085", 0x85},
+            {"lf", 0x0A},       {"cr", 0x0D},       {"vertical tab", 0x0B}, {"form feed", 0x0C},
+            {"U+001C", 0x1C},   {"U+001D", 0x1D},   {"U+001E", 0x1E},       {"U+0085", 0x85},
             {"U+2028", 0x2028}, {"U+2029", 0x2029},
         };
         for (const auto& [name, c] : breaks)
-            QTest::addRow("break at %s", name) << (u"a"_qs + QChar(c) + u"b"_qs) << QStringList{u"a"_qs, u"b"_qs};
+            QTest::addRow("break at %s", name)
+                << (u"a"_qs + QChar(c) + u"b"_qs) << QStringList{u"a"_qs, u"b"_qs};
         QTest::newRow("U+001F is no break") << u"a\u001Fb"_qs << QStringList{u"a\u001Fb"_qs};
         QTest::newRow("tab is no break") << u"a\tb"_qs << QStringList{u"a\tb"_qs};
     }
@@ -211,7 +217,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("trimmed");
         QTest::addColumn<qsizetype>("length");
         QTest::newRow("nothing to trim") << u"abc"_qs << u"abc"_qs << qsizetype(3);
-        QTest::newRow("exotic whitespace trimmed") << u"\u0085\u001C x \u3000\u00A0"_qs << u"x"_qs << qsizetype(7);
+        QTest::newRow("exotic whitespace trimmed")
+            << u"\u0085\u001C x \u3000\u00A0"_qs << u"x"_qs << qsizetype(7);
         QTest::newRow("zero width space stays") << u"\u200Bx"_qs << u"\u200Bx"_qs << qsizetype(2);
         QTest::newRow("astral counts once") << u" 😀a "_qs << u"😀a"_qs << qsizetype(4);
         QTest::newRow("only whitespace") << u" \t "_qs << QString() << qsizetype(3);
@@ -299,8 +306,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("bullet with bold and code span")
-            << u"- **Wichtig:** Nutze `AGENTS.md` für Regeln!"_qs << u"wichtig: nutze agents.md für regeln"_qs;
+        QTest::newRow("bullet with bold and code span") << u"- **Wichtig:** Nutze `AGENTS.md` für Regeln!"_qs
+                                                        << u"wichtig: nutze agents.md für regeln"_qs;
         QTest::newRow("ampersand leaves two blanks") << u"Projekt & Co."_qs << u"projekt  co."_qs;
         QTest::newRow("heading with list number") << u"## 1. Einleitung"_qs << u"einleitung"_qs;
         QTest::newRow("only marks") << u"## 1.2:"_qs << QString();
@@ -313,9 +320,11 @@ private Q_SLOTS:
         QTest::newRow("empty code span") << u"a `` b"_qs << u"a  b"_qs;
         QTest::newRow("allowed punctuation kept")
             << u"C:\\Pfad/Datei.md 50% mail@x.de a-b"_qs << u"c:\\pfad/datei.md 50% mail@x.de a-b"_qs;
-        QTest::newRow("other punctuation deleted") << u"Regel (wichtig), bitte!"_qs << u"regel wichtig bitte"_qs;
+        QTest::newRow("other punctuation deleted")
+            << u"Regel (wichtig), bitte!"_qs << u"regel wichtig bitte"_qs;
         QTest::newRow("underscore is a word character") << u"snake_case"_qs << u"snake_case"_qs;
-        QTest::newRow("named references") << u"&Uuml;bersicht f&uuml;r Regeln"_qs << u"übersicht für regeln"_qs;
+        QTest::newRow("named references")
+            << u"&Uuml;bersicht f&uuml;r Regeln"_qs << u"übersicht für regeln"_qs;
         QTest::newRow("decoded ampersand then deleted") << u"&amp;lt;"_qs << u"lt"_qs;
         QTest::newRow("decoded hyphen is a bullet") << u"&#x2d; Punkt"_qs << u"punkt"_qs;
         QTest::newRow("decoded no-break space collapses") << u"A&nbsp; B"_qs << u"a b"_qs;
@@ -324,7 +333,8 @@ private Q_SLOTS:
         QTest::newRow("null reference deleted") << u"x&#0;y"_qs << u"xy"_qs;
         QTest::newRow("dotted capital I loses its dot") << u"İstanbul"_qs << u"istanbul"_qs;
         QTest::newRow("greek final sigma") << u"ΟΔΟΣ ΚΑΙ"_qs << u"οδος και"_qs;
-        QTest::newRow("astral letter kept, emoji deleted") << (cp(0x1D400) + u"b 😀 c"_qs) << (cp(0x1D400) + u"b  c"_qs);
+        QTest::newRow("astral letter kept, emoji deleted")
+            << (cp(0x1D400) + u"b 😀 c"_qs) << (cp(0x1D400) + u"b  c"_qs);
         QTest::newRow("capital umlauts lowered") << u"ÄRGER ÜBER ÖL"_qs << u"ärger über öl"_qs;
     }
 
@@ -341,12 +351,14 @@ private Q_SLOTS:
         QTest::addColumn<QList<MeaningfulLine>>("expected");
         QTest::newRow("empty") << QString() << QList<MeaningfulLine>{};
         // 31 characters, 32 bytes in UTF-8.
-        QTest::newRow("31 characters ignored") << u"Alle Aenderungen werden geprüft"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("31 characters ignored")
+            << u"Alle Aenderungen werden geprüft"_qs << QList<MeaningfulLine>{};
         QTest::newRow("31 characters with astral ignored")
             << u"Alle Aenderungen werden gepr😀ft"_qs << QList<MeaningfulLine>{};
         QTest::newRow("32 characters considered")
             << u"Alle Aenderungen werden geprüft!"_qs
-            << QList<MeaningfulLine>{ml(1, u"Alle Aenderungen werden geprüft!"_qs, u"alle aenderungen werden geprüft"_qs)};
+            << QList<MeaningfulLine>{
+                   ml(1, u"Alle Aenderungen werden geprüft!"_qs, u"alle aenderungen werden geprüft"_qs)};
         QTest::newRow("stand line is not rule-like")
             << u"Stand: 2026-06-05 - alles geprüft und freigegeben"_qs << QList<MeaningfulLine>{};
         QTest::newRow("stand in upper case is not rule-like")
@@ -364,10 +376,13 @@ private Q_SLOTS:
         QTest::newRow("heading long enough")
             << u"## 2. Einleitung und Zweck"_qs
             << QList<MeaningfulLine>{ml(1, u"## 2. Einleitung und Zweck"_qs, u"einleitung und zweck"_qs)};
-        QTest::newRow("normal form of 13 characters too short") << u"- abcdefghijklm"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("normal form of 13 characters too short")
+            << u"- abcdefghijklm"_qs << QList<MeaningfulLine>{};
         QTest::newRow("normal form of 14 characters enters")
-            << u"- abcdefghijklmn"_qs << QList<MeaningfulLine>{ml(1, u"- abcdefghijklmn"_qs, u"abcdefghijklmn"_qs)};
-        QTest::newRow("bullet needs whitespace after the mark") << u"-abcdefghijklmnop"_qs << QList<MeaningfulLine>{};
+            << u"- abcdefghijklmn"_qs
+            << QList<MeaningfulLine>{ml(1, u"- abcdefghijklmn"_qs, u"abcdefghijklmn"_qs)};
+        QTest::newRow("bullet needs whitespace after the mark")
+            << u"-abcdefghijklmnop"_qs << QList<MeaningfulLine>{};
         QTest::newRow("asterisk bullet with tab")
             << u"*\tSternchen als Punkt"_qs
             << QList<MeaningfulLine>{ml(1, u"*\tSternchen als Punkt"_qs, u"sternchen als punkt"_qs)};
@@ -405,9 +420,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("limit");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("umlauts become hyphens") << u"Prüfbericht für AGENTS.md"_qs << 80 << u"pr-fbericht-f-r-agents-md"_qs;
+        QTest::newRow("umlauts become hyphens")
+            << u"Prüfbericht für AGENTS.md"_qs << 80 << u"pr-fbericht-f-r-agents-md"_qs;
         QTest::newRow("limit 11") << u"Prüfbericht für AGENTS.md"_qs << 11 << u"pr-fbericht"_qs;
-        QTest::newRow("cut before a hyphen is trimmed") << u"Prüfbericht für AGENTS.md"_qs << 12 << u"pr-fbericht"_qs;
+        QTest::newRow("cut before a hyphen is trimmed")
+            << u"Prüfbericht für AGENTS.md"_qs << 12 << u"pr-fbericht"_qs;
         QTest::newRow("only umlauts") << u"ÄÖÜ"_qs << 80 << u"eintrag"_qs;
         QTest::newRow("empty") << QString() << 80 << u"eintrag"_qs;
         QTest::newRow("limit zero") << u"abc"_qs << 0 << u"eintrag"_qs;
