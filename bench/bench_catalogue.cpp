@@ -1,0 +1,77 @@
+// Builds the catalogue of an instruction root and compares the time with merely reading
+// the same files (warm cache). Usage: bench_catalogue ROOT [ROUNDS]
+#include "app/file_io.h"
+#include "catalogue/catalogue.h"
+#include "catalogue/text.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace leitkern;
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_catalogue ROOT [ROUNDS]\n");
+        return 2;
+    }
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+
+    // The list of files the catalogue reads, so the baseline reads exactly those.
+    const Catalogue first = build_catalogue(root);
+    QStringList paths;
+    for (const InstructionRecord& r : first.records)
+        paths << r.path;
+
+    double best_read = 1e18, best_build = 1e18;
+    qint64 bytes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        QElapsedTimer t;
+        t.start();
+        qint64 total = 0;
+        for (const QString& p : paths)
+            total += read_file_bytes(p).size();
+        best_read = std::min(best_read, t.nsecsElapsed() / 1e6);
+        bytes = total;
+
+        t.restart();
+        const Catalogue c = build_catalogue(root);
+        best_build = std::min(best_build, t.nsecsElapsed() / 1e6);
+        if (c.records.size() != first.records.size())
+            return 1;
+    }
+    // Where the time goes, one pass each.
+    QElapsedTimer t;
+    t.start();
+    const QStringList discovered = discover_project_paths(root);
+    const double discover_ms = t.nsecsElapsed() / 1e6;
+    t.restart();
+    QStringList texts;
+    for (const QString& p : paths)
+        texts << read_text(p);
+    const double decode_ms = t.nsecsElapsed() / 1e6;
+    t.restart();
+    qint64 lines = 0;
+    for (const QString& text : texts)
+        lines += meaningful_lines(text).size();
+    const double lines_ms = t.nsecsElapsed() / 1e6;
+    std::printf("phases: discovery %.1f ms (%lld files), read+decode %.1f ms, meaningful lines %.1f ms (%lld lines)\n",
+                discover_ms, static_cast<long long>(discovered.size()), decode_ms, lines_ms,
+                static_cast<long long>(lines));
+
+    const double mb = bytes / 1e6;
+    std::printf("files: %lld, bytes: %.1f MB, rounds: %d (best of)\n", static_cast<long long>(paths.size()), mb,
+                rounds);
+    std::printf("plain read:      %8.1f ms  (%8.0f files/s, %7.1f MB/s)\n", best_read,
+                paths.size() / (best_read / 1e3), mb / (best_read / 1e3));
+    std::printf("catalogue build: %8.1f ms  (%8.0f files/s, %7.1f MB/s)\n", best_build,
+                paths.size() / (best_build / 1e3), mb / (best_build / 1e3));
+    std::printf("ratio build/read: %.2fx (goal: at most 5x)\n", best_build / best_read);
+    return 0;
+}
