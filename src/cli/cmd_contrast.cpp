@@ -1,0 +1,64 @@
+#include "cli/cli_command.h"
+
+#include "app/json_io.h"
+#include "contrast/contrast.h"
+
+namespace leitkern::cli {
+
+namespace {
+
+ordered_json row_json(const ContrastRow& row)
+{
+    ordered_json item;
+    item["left"] = to_std(row.left);
+    item["right"] = to_std(row.right);
+    item["status"] = to_std(row.status);
+    item["kind"] = to_std(row.kind);
+    item["check"] = to_std(row.check);
+    item["left_line"] = to_std(row.left_line);
+    item["right_line"] = to_std(row.right_line);
+    return item;
+}
+
+ordered_json metrics_json(const ContrastMetrics& metrics)
+{
+    ordered_json item;
+    item["original"] = metrics.original;
+    item["covered"] = metrics.covered;
+    item["coverage"] = metrics.coverage;
+    item["left_only"] = metrics.left_only;
+    item["right_only"] = metrics.right_only;
+    item["code_rows"] = metrics.code_rows;
+    item["critical"] = metrics.critical;
+    item["ampel"] = to_std(metrics.ampel);
+    return item;
+}
+
+int run_contrast(Context& ctx)
+{
+    const InstructionRecord& record = ctx.record_for(ctx.positional.at(0));
+    const QList<ContrastRow> rows = semantic_contrast_rows(record);
+    ordered_json rows_json = ordered_json::array();
+    for (const ContrastRow& row : rows)
+        rows_json.push_back(row_json(row));
+    ordered_json result;
+    result["rows"] = std::move(rows_json);
+    result["metrics"] = metrics_json(contrast_metrics(rows));
+    print_json(ctx, dump_json(result));
+    return EXIT_OK;
+}
+
+const Registrar registrar({
+    QStringLiteral("contrast"),
+    QStringLiteral("contrast FILE"),
+    QStringLiteral("Semantischer Abgleich von Original und perfekter Fassung als JSON"),
+    30,
+    {},
+    1,
+    1,
+    run_contrast,
+});
+
+}  // namespace
+
+}  // namespace leitkern::cli
