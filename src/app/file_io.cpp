@@ -44,7 +44,10 @@ void copy_file_preserving(const QString& source, const QString& target)
     const QByteArray bytes = in.readAll();
     const QFileInfo info(source);
     const QDateTime modified = info.lastModified();
-    const QFileDevice::Permissions permissions = in.permissions();
+    // The "User" bits describe what the current process may do (the superuser may write
+    // anything), not the file's own mode; carrying them over would make copies writable.
+    const QFileDevice::Permissions permissions =
+        in.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     in.close();
 
     write_file_atomic(target, bytes);
