@@ -1,0 +1,69 @@
+#include "ui/differences_tab.h"
+
+#include "catalogue/catalogue.h"
+#include "ui/instruction_gui.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace leitkern {
+
+namespace {
+const QColor SAME_FOREGROUND(QStringLiteral("#777777"));
+const QColor SAME_BACKGROUND(QStringLiteral("#eeeeee"));
+const QColor LOCAL_FOREGROUND(QStringLiteral("#000000"));
+const QColor LOCAL_BACKGROUND(QStringLiteral("#ffffff"));
+} // namespace
+
+DifferencesTab::DifferencesTab(InstructionGui& gui, QWidget* parent)
+    : QWidget(parent), compare_(new QTreeWidget(this))
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(compare_);
+
+    compare_->setColumnCount(3);
+    compare_->setHeaderLabels({gui.tr(QStringLiteral("Typ"), QStringLiteral("Type")),
+                               gui.tr(QStringLiteral("Zeile"), QStringLiteral("Line")),
+                               gui.tr(QStringLiteral("Text"), QStringLiteral("Text"))});
+    compare_->setRootIsDecorated(false);
+    compare_->setUniformRowHeights(true);
+    compare_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    compare_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    compare_->setColumnWidth(0, 85);
+    compare_->setColumnWidth(1, 65);
+    compare_->setColumnWidth(2, 780);
+    compare_->header()->setStretchLastSection(true);
+    compare_->header()->setSectionsMovable(false);
+    compare_->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void DifferencesTab::render(const InstructionRecord* record)
+{
+    compare_->clear();
+    if (!record || !record->compare)
+        return;
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(record->compare->size());
+    for (const CompareLine& line : *record->compare) {
+        auto* item = new QTreeWidgetItem({line.same ? QStringLiteral("gleich") : QStringLiteral("lokal"),
+                                          QString::number(line.number), line.text});
+        item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        const QColor& foreground = line.same ? SAME_FOREGROUND : LOCAL_FOREGROUND;
+        const QColor& background = line.same ? SAME_BACKGROUND : LOCAL_BACKGROUND;
+        for (int column = 0; column < 3; ++column) {
+            item->setForeground(column, foreground);
+            item->setBackground(column, background);
+        }
+        rows.append(item);
+    }
+    compare_->addTopLevelItems(rows);
+}
+
+QTreeWidget* DifferencesTab::table() const
+{
+    return compare_;
+}
+
+} // namespace leitkern

@@ -1,0 +1,684 @@
+#include "ui/instruction_gui.h"
+
+#include "app/command_line.h"
+#include "app/constants.h"
+#include "app/file_error.h"
+#include "app/platform.h"
+#include "app/settings.h"
+#include "catalogue/record_store.h"
+#include "ui/audit_export.h"
+#include "ui/contrast_view.h"
+#include "ui/differences_tab.h"
+#include "ui/editor_tab.h"
+#include "ui/file_tree.h"
+#include "ui/flow_frame.h"
+#include "ui/main_frame.h"
+#include "ui/perfect_view.h"
+#include "ui/tooltip.h"
+#include "ui/widget_prompter.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <iostream>
+
+namespace leitkern {
+
+namespace {
+QString logo_path(const QString& name)
+{
+    return QDir(QDir(APP_DIR()).filePath(QStringLiteral("assets"))).filePath(name);
+}
+
+QString path_text(const QString& path)
+{
+    return platform::native_path(path);
+}
+} // namespace
+
+InstructionGui::InstructionGui() : InstructionGui(Options{}) {}
+
+InstructionGui::InstructionGui(const Options& options)
+{
+    lang_ = options.lang.isEmpty() ? detect_ui_language() : options.lang;
+    if (options.prompter) {
+        prompter_ = options.prompter;
+    } else {
+        own_prompter_ = std::make_unique<WidgetPrompter>(
+            [this] { return static_cast<QWidget*>(root_.get()); }, [this] { return lang_; });
+        prompter_ = own_prompter_.get();
+    }
+
+    root_ = std::make_unique<QMainWindow>();
+    root_->setWindowTitle(tr(QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
+                             QStringLiteral("Codex Leitkern Instructions - Editor")));
+    root_->resize(1180, 760);
+    root_->setMinimumSize(920, 560);
+
+    const QString logo = logo_path(QStringLiteral("zuded-evozorora-logo.png"));
+    if (QFileInfo::exists(logo)) {
+        const QImage image(logo);
+        if (!image.isNull()) {
+            const QIcon icon(QPixmap::fromImage(image));
+            root_->setWindowIcon(icon);
+            QApplication::setWindowIcon(icon);
+        }
+    }
+    const QString header_logo = logo_path(QStringLiteral("zuded-evozorora-logo-64.png"));
+    if (QFileInfo::exists(header_logo)) {
+        auto image = std::make_unique<QImage>(header_logo);
+        if (!image->isNull())
+            logo_header_image_ = std::move(image);
+    }
+
+    apply_look();
+    ensure_instruction_root_selected();
+    _build_data();
+    _build_ui();
+    _load_first();
+}
+
+InstructionGui::~InstructionGui()
+{
+    // The tabs refer to the controller; they go before its members do.
+    root_.reset();
+}
+
+void InstructionGui::apply_look()
+{
+    // Tahoma is rare outside Windows: fall back to a sans face, never to a fixed-width one.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("Noto Sans"), QStringLiteral("Arial"),
+                                QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
+    for (const QString& name : {QStringLiteral("Windows"), QStringLiteral("windowsvista")}) {
+        if (QStyleFactory::keys().contains(name, Qt::CaseInsensitive)) {
+            if (QApplication::style()->name().compare(name, Qt::CaseInsensitive) != 0)
+                QApplication::setStyle(QStyleFactory::create(name));
+            break;
+        }
+    }
+    QPalette palette = QApplication::style()->standardPalette();
+    const QColor face(QStringLiteral("#ece9d8"));
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::Button, face);
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Highlight, QColor(QStringLiteral("#d6d3ce")));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::ToolTipBase, QColor(QStringLiteral("#ffffe1")));
+    QApplication::setPalette(palette);
+    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+}
+
+// ---- language ---------------------------------------------------------------------------
+
+QString InstructionGui::tr(const QString& de, const QString& en) const
+{
+    return lang_ == QLatin1String("de") ? de : en;
+}
+
+QString InstructionGui::lang() const
+{
+    return lang_;
+}
+
+void InstructionGui::tip(QWidget* widget, const QString& de, const QString& en)
+{
+    new Tooltip(widget, [this, de, en] { return tr(de, en); });
+}
+
+QString InstructionGui::root_path_text() const
+{
+    return tr(QStringLiteral("Anweisungsordner: "), QStringLiteral("Instruction folder: ")) +
+           path_text(ROOT());
+}
+
+void InstructionGui::set_language(const QString& value)
+{
+    const QString lowered = value.toLower();
+    const QString language =
+        lowered.startsWith(QLatin1String("de")) || lowered.startsWith(QLatin1String("ger"))
+            ? QStringLiteral("de")
+            : QStringLiteral("en");
+    if (language == lang_)
+        return;
+    const InstructionRecord* shown = current();
+    const QString remembered = shown ? shown->path : QString();
+    lang_ = language;
+
+    _build_ui();
+    const int index = remembered.isEmpty() ? -1 : catalogue_.index_of(remembered);
+    if (index >= 0)
+        load_record(index);
+    else
+        _load_first();
+    set_status(tr(QStringLiteral("Sprache umgeschaltet."), QStringLiteral("Language switched.")));
+    Q_EMIT ui_rebuilt();
+}
+
+// ---- shared pieces ------------------------------------------------------------------------
+
+QPushButton* InstructionGui::make_button(QWidget* parent, const QString& de, const QString& en,
+                                         std::function<void()> action, const QString& tip_de,
+                                         const QString& tip_en, int hspace, int vspace)
+{
+    auto* button = new QPushButton(tr(de, en), parent);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button,
+                     [this, action = std::move(action)] { run_action(action); });
+    if (auto* flow = qobject_cast<FlowFrame*>(parent)) {
+        flow->flow_add(button, hspace, vspace);
+    } else if (parent) {
+        if (auto* box = qobject_cast<QBoxLayout*>(parent->layout()))
+            box->addWidget(button);
+    }
+    tip(button, tip_de, tip_en);
+    return button;
+}
+
+void InstructionGui::run_action(const std::function<void()>& action) const
+{
+    try {
+        action();
+    } catch (const std::exception& failure) {
+        std::cerr << "leitkern: " << failure.what() << std::endl;
+    } catch (...) {
+        std::cerr << "leitkern: unbekannter Fehler" << std::endl;
+    }
+}
+
+QMainWindow* InstructionGui::window()
+{
+    return root_.get();
+}
+
+Prompter& InstructionGui::prompter()
+{
+    return *prompter_;
+}
+
+void InstructionGui::set_status(const QString& text)
+{
+    if (status_label_)
+        status_label_->setText(text);
+}
+
+QString InstructionGui::status_text() const
+{
+    return status_label_ ? status_label_->text() : QString();
+}
+
+void InstructionGui::select_tab(const QString& key)
+{
+    QWidget* target = page(key);
+    if (target && frame_)
+        frame_->select_visible_tab(target);
+}
+
+QString InstructionGui::current_tab() const
+{
+    if (!frame_)
+        return {};
+    const QWidget* shown = frame_->current_page();
+    for (const auto& [key, tab_page] : pages_) {
+        if (tab_page == shown)
+            return key;
+    }
+    return {};
+}
+
+QWidget* InstructionGui::page(const QString& key) const
+{
+    for (const auto& [tab_key, tab_page] : pages_) {
+        if (tab_key == key)
+            return tab_page;
+    }
+    return nullptr;
+}
+
+// ---- start ----------------------------------------------------------------------------------
+
+void InstructionGui::ensure_instruction_root_selected()
+{
+    if (ROOT_FROM_CLI() || path_from_config())
+        return;
+    const QString folder = prompter_->choose_folder(
+        tr(QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")),
+        selection_start_dir());
+    if (!folder.isEmpty()) {
+        const QString failure = set_instruction_root(folder, true);
+        if (!failure.isEmpty())
+            std::cerr << "leitkern: " << failure.toStdString() << std::endl;
+        return;
+    }
+    if (instruction_root_score(ROOT()) == 0) {
+        prompter_->warn(
+            tr(QStringLiteral("Kein Anweisungsordner gewählt"),
+               QStringLiteral("No instruction folder selected")),
+            tr(QStringLiteral("Es wurde kein Anweisungsordner gewählt. Die App startet mit einem leeren oder "
+                              "unvollständigen Ordner. Über Datei > Anweisungsordner wählen kann der Ordner "
+                              "jederzeit geändert werden."),
+               QStringLiteral(
+                   "No instruction folder was selected. The app starts with an empty or incomplete "
+                   "folder. Use File > Choose instruction folder to change it at any time.")));
+    }
+}
+
+void InstructionGui::_build_data()
+{
+    leitkern::_build_data(catalogue_, ROOT());
+}
+
+void InstructionGui::close_secondary_windows()
+{
+    for (QWidget* child : root_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow()) {
+            child->close();
+            delete child;
+        }
+    }
+}
+
+void InstructionGui::_build_ui()
+{
+    close_secondary_windows();
+    pages_.clear();
+    if (QWidget* old = root_->takeCentralWidget())
+        delete old;
+
+    root_->setWindowTitle(tr(QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
+                             QStringLiteral("Codex Leitkern Instructions - Editor")));
+    _build_menu();
+
+    frame_ = new MainFrame(*this);
+    frame_->set_root_text(root_path_text());
+    root_->setCentralWidget(frame_);
+
+    auto* status = new QStatusBar;
+    status_label_ = new QLabel(tr(QStringLiteral("Bereit."), QStringLiteral("Ready.")), status);
+    status_label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    status_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    status_label_->setTextFormat(Qt::PlainText);
+    status_label_->setMinimumWidth(1);
+    status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    status->addWidget(status_label_, 1);
+    root_->setStatusBar(status);
+
+    _build_tabs();
+    _build_shortcuts();
+
+    QObject::connect(frame_->tree(), &FileTree::entry_selected, frame_,
+                     [this](int index) { run_action([this, index] { on_select(index); }); });
+
+    _fill_tree();
+    render_contradictions();
+    frame_->sync_visible_tabs();
+}
+
+void InstructionGui::_build_menu()
+{
+    auto* bar = new QMenuBar;
+    QMenu* file = bar->addMenu(tr(QStringLiteral("Datei"), QStringLiteral("File")));
+    file->setTearOffEnabled(false);
+    auto add = [this](QMenu* menu, const QString& de, const QString& en, std::function<void()> action) {
+        QObject::connect(menu->addAction(tr(de, en)), &QAction::triggered, menu,
+                         [this, action = std::move(action)] { run_action(action); });
+    };
+    add(file, QStringLiteral("Speichern"), QStringLiteral("Save"), [this] { save_current(); });
+    add(file, QStringLiteral("Neu laden"), QStringLiteral("Reload"), [this] { reload_current(); });
+    add(file, QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder"),
+        [this] { choose_instruction_root(); });
+    file->addSeparator();
+    add(file, QStringLiteral("Beenden"), QStringLiteral("Exit"), [this] { root_->close(); });
+    QMenu* help = bar->addMenu(tr(QStringLiteral("Hilfe"), QStringLiteral("Help")));
+    add(help, QStringLiteral("Ausführliche Hilfe"), QStringLiteral("Detailed help"), [this] { show_help(); });
+    add(help, QStringLiteral("Info"), QStringLiteral("About"), [this] { show_info(); });
+    root_->setMenuBar(bar);
+}
+
+void InstructionGui::_build_tabs()
+{
+    QStackedWidget* notebook = frame_->notebook();
+    auto add = [this](const QString& key, QWidget* tab_page, const QString& de, const QString& en) {
+        pages_.append({key, tab_page});
+        frame_->add_visible_tab(tab_page, de, en);
+    };
+    auto placeholder = [notebook] {
+        auto* empty = new QFrame(notebook);
+        empty->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        return empty;
+    };
+
+    editor_ = new EditorTab(notebook);
+    QObject::connect(editor_, &EditorTab::modified_changed, editor_,
+                     [this](bool modified) { run_action([this, modified] { _mark_dirty(modified); }); });
+    add(tab_key::EDIT, editor_, QStringLiteral("Bearbeiten"), QStringLiteral("Edit"));
+    differences_ = new DifferencesTab(*this, notebook);
+    add(tab_key::DIFFERENCES, differences_, QStringLiteral("Unterschiede"), QStringLiteral("Differences"));
+    add(tab_key::CONTRADICTIONS, placeholder(), QStringLiteral("Widersprüche"),
+        QStringLiteral("Contradictions"));
+    add(tab_key::QUESTIONS, placeholder(), QStringLiteral("Rückfragen"), QStringLiteral("Questions"));
+    perfect_view_ = new PerfectView(*this, notebook);
+    add(tab_key::PERFECT, perfect_view_, QStringLiteral("Perfekte Anweisungen"),
+        QStringLiteral("Perfect instructions"));
+    add(tab_key::PROPOSALS, placeholder(), QStringLiteral("Erinnerungs-Vorschläge"),
+        QStringLiteral("Memory proposals"));
+    add(tab_key::PROPOSAL_INSTRUCTION, placeholder(), QStringLiteral("Vorschlags-Anweisung"),
+        QStringLiteral("Proposal instruction"));
+    add(tab_key::HELP, placeholder(), QStringLiteral("Hilfe"), QStringLiteral("Help"));
+    contrast_view_ = new ContrastView(*this, notebook);
+    add(tab_key::SIDE_BY_SIDE, contrast_view_, QStringLiteral("Gegenüberstellen"),
+        QStringLiteral("Side by side"));
+    frame_->select_visible_tab(editor_);
+}
+
+void InstructionGui::_build_shortcuts()
+{
+    auto bind = [this](const QKeySequence& keys, std::function<void()> action) {
+        auto* shortcut = new QShortcut(keys, frame_);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, shortcut,
+                         [this, action = std::move(action)] { run_action(action); });
+    };
+    bind(QKeySequence(Qt::Key_F3), [this] {
+        if (contrast_view_)
+            contrast_view_->jump_contrast_match(+1);
+    });
+    bind(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
+        if (contrast_view_)
+            contrast_view_->jump_contrast_match(-1);
+    });
+    bind(QKeySequence(Qt::CTRL | Qt::Key_E), [this] {
+        if (perfect_view_)
+            perfect_view_->export_perfect_text(QStringLiteral(".md"));
+    });
+}
+
+void InstructionGui::run()
+{
+    root_->show();
+    QApplication::exec();
+}
+
+// ---- catalogue and current record -------------------------------------------------------
+
+Catalogue& InstructionGui::catalogue()
+{
+    return catalogue_;
+}
+
+const InstructionRecord* InstructionGui::current() const
+{
+    if (detached_current_)
+        return &*detached_current_;
+    if (current_index_ >= 0 && current_index_ < catalogue_.records.size())
+        return &catalogue_.records.at(current_index_);
+    return nullptr;
+}
+
+InstructionRecord* InstructionGui::current_mutable()
+{
+    if (detached_current_)
+        return &*detached_current_;
+    if (current_index_ >= 0 && current_index_ < catalogue_.records.size())
+        return &catalogue_.records[current_index_];
+    return nullptr;
+}
+
+bool InstructionGui::dirty() const
+{
+    return dirty_;
+}
+
+void InstructionGui::_fill_tree()
+{
+    if (frame_)
+        frame_->tree()->fill(catalogue_);
+}
+
+void InstructionGui::_load_first()
+{
+    if (catalogue_.records.isEmpty())
+        return;
+    frame_->tree()->select_record(0);
+    load_record(0);
+}
+
+void InstructionGui::on_select(int index)
+{
+    if (index < 0 || index >= catalogue_.records.size())
+        return;
+    if (dirty_ &&
+        !prompter_->ask_yes_no(QStringLiteral("Ungespeichert"), QStringLiteral("Aenderungen verwerfen?")))
+        return;
+    load_record(index);
+}
+
+void InstructionGui::load_record(int index)
+{
+    if (index < 0 || index >= catalogue_.records.size())
+        return;
+    detached_current_.reset();
+    current_index_ = index;
+    _show_current();
+}
+
+void InstructionGui::_show_current()
+{
+    const InstructionRecord* record = current();
+    if (!record)
+        return;
+    frame_->set_path_text(path_text(record->path));
+    editor_->show_text(record->text);
+    dirty_ = false;
+    render_compare();
+    if (perfect_view_)
+        perfect_view_->render();
+    if (contrast_view_)
+        contrast_view_->show_record();
+    set_status(record->title + QStringLiteral(" geladen."));
+    Q_EMIT record_loaded();
+}
+
+void InstructionGui::_mark_dirty(bool modified)
+{
+    if (!modified)
+        return;
+    dirty_ = true;
+    set_status(
+        tr(QStringLiteral("Geändert, noch nicht gespeichert."), QStringLiteral("Changed, not saved yet.")));
+}
+
+void InstructionGui::render_compare()
+{
+    if (differences_)
+        differences_->render(current());
+}
+
+void InstructionGui::refresh_all_data()
+{
+    std::optional<InstructionRecord> previous;
+    if (const InstructionRecord* shown = current())
+        previous = *shown;
+    const QString remembered = previous ? previous->path : QString();
+
+    catalogue_ = Catalogue{};
+    current_index_ = -1;
+    detached_current_.reset();
+    _build_data();
+    _fill_tree();
+
+    const int index = remembered.isEmpty() ? -1 : catalogue_.index_of(remembered);
+    if (index >= 0) {
+        load_record(index);
+    } else if (!catalogue_.records.isEmpty()) {
+        _load_first();
+    } else if (previous) {
+        // Nothing to show instead: the open file stays current with its editor and views.
+        detached_current_ = std::move(previous);
+    }
+    render_contradictions();
+}
+
+// ---- actions ----------------------------------------------------------------------------------
+
+void InstructionGui::choose_instruction_root()
+{
+    if (dirty_ &&
+        !prompter_->ask_yes_no(tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                               tr(QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
+                                  QStringLiteral("Discard changes and switch the instruction folder?"))))
+        return;
+    const QString start = QFileInfo(ROOT()).isDir() ? ROOT() : selection_start_dir();
+    const QString folder = prompter_->choose_folder(
+        tr(QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")), start);
+    if (folder.isEmpty())
+        return;
+    if (instruction_root_score(folder) == 0 &&
+        !prompter_->ask_yes_no(
+            tr(QStringLiteral("Keine Anweisungen erkannt"), QStringLiteral("No instructions recognized")),
+            tr(QStringLiteral(
+                   "In diesem Ordner wurden keine typischen Anweisungsdateien wie AGENTS.md erkannt. "
+                   "Trotzdem verwenden?"),
+               QStringLiteral(
+                   "No typical instruction files such as AGENTS.md were recognized in this folder. "
+                   "Use it anyway?"))))
+        return;
+    const QString failure = set_instruction_root(folder, true);
+    if (!failure.isEmpty()) {
+        // The folder is in use for this run; only remembering it for the next start failed.
+        prompter_->warn(
+            tr(QStringLiteral("Einstellungen nicht gespeichert"), QStringLiteral("Settings not saved")),
+            failure);
+    }
+    frame_->set_root_text(root_path_text());
+    refresh_all_data();
+    set_status(tr(QStringLiteral("Anweisungsordner gesetzt: "), QStringLiteral("Instruction folder set: ")) +
+               path_text(ROOT()));
+}
+
+void InstructionGui::save_current()
+{
+    InstructionRecord* record = current_mutable();
+    if (!record)
+        return;
+    QString backup;
+    try {
+        backup = save_record(*record, editor_->editor_text(), catalogue_.central_index, ROOT());
+    } catch (const FileError& failure) {
+        prompter_->error(tr(QStringLiteral("Speichern fehlgeschlagen"), QStringLiteral("Save failed")),
+                         failure.message());
+        return;
+    }
+    editor_->set_modified(false);
+    dirty_ = false;
+    render_compare();
+    if (perfect_view_)
+        perfect_view_->render();
+    if (contrast_view_)
+        contrast_view_->render();
+    render_contradictions();
+    set_status(tr(QStringLiteral("Gespeichert. Backup: "), QStringLiteral("Saved. Backup: ")) +
+               path_text(backup));
+    Q_EMIT record_text_changed();
+}
+
+void InstructionGui::reload_current()
+{
+    InstructionRecord* record = current_mutable();
+    if (!record)
+        return;
+    if (dirty_ && !prompter_->ask_yes_no(
+                      tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                      tr(QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Discard changes?"))))
+        return;
+    reload_record(*record, catalogue_.central_index);
+    _show_current();
+    render_contradictions();
+    Q_EMIT record_text_changed();
+}
+
+void InstructionGui::render_contradictions()
+{
+    // The contradictions view arrives with its own tab; until then there is nothing to render.
+}
+
+void InstructionGui::jump_to_editor_line(int line)
+{
+    select_tab(tab_key::EDIT);
+    if (editor_)
+        editor_->highlight_line(line);
+}
+
+void InstructionGui::show_help()
+{
+    select_tab(tab_key::HELP);
+}
+
+void InstructionGui::show_info()
+{
+    prompter_->inform(tr(QStringLiteral("Info"), QStringLiteral("About")),
+                      tr(APP_NAME_DE, APP_NAME_EN) + QStringLiteral("\nVersion ") + APP_VERSION);
+}
+
+void InstructionGui::export_audit_report(const QString& format)
+{
+    leitkern::export_audit_report(*this, format);
+}
+
+// ---- widgets of the current build ------------------------------------------------------------
+
+MainFrame* InstructionGui::frame() const
+{
+    return frame_;
+}
+
+FileTree* InstructionGui::tree() const
+{
+    return frame_ ? frame_->tree() : nullptr;
+}
+
+EditorTab* InstructionGui::editor() const
+{
+    return editor_;
+}
+
+DifferencesTab* InstructionGui::differences() const
+{
+    return differences_;
+}
+
+ContrastView* InstructionGui::contrast_view() const
+{
+    return contrast_view_;
+}
+
+PerfectView* InstructionGui::perfect_view() const
+{
+    return perfect_view_;
+}
+
+QLabel* InstructionGui::status_label() const
+{
+    return status_label_;
+}
+
+const QImage* InstructionGui::logo_header_image() const
+{
+    return logo_header_image_.get();
+}
+
+} // namespace leitkern

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "app/prompter.h"
+#include "catalogue/catalogue.h"
+#include "ui/gui_signals.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QMainWindow;
+class QPushButton;
+class QWidget;
+class QImage;
+class QLabel;
+
+namespace leitkern {
+
+class ContrastView;
+class DifferencesTab;
+class EditorTab;
+class FileTree;
+class MainFrame;
+class PerfectView;
+
+// Keys of the nine tabs for select_tab(), in tab order.
+namespace tab_key {
+inline const QString EDIT = QStringLiteral("edit");
+inline const QString DIFFERENCES = QStringLiteral("differences");
+inline const QString CONTRADICTIONS = QStringLiteral("contradictions");
+inline const QString QUESTIONS = QStringLiteral("questions");
+inline const QString PERFECT = QStringLiteral("perfect");
+inline const QString PROPOSALS = QStringLiteral("proposals");
+inline const QString PROPOSAL_INSTRUCTION = QStringLiteral("proposal_instruction");
+inline const QString HELP = QStringLiteral("help");
+inline const QString SIDE_BY_SIDE = QStringLiteral("side_by_side");
+} // namespace tab_key
+
+// The one controller of a run: owns the catalogue, the current record, the unsaved-changes
+// flag, the UI language and the main window, and wires the tabs together. Each tab is its
+// own widget class that builds and renders itself.
+class InstructionGui : public GuiSignals {
+public:
+    struct Options {
+        Prompter* prompter = nullptr; // null: message boxes and dialogs over the main window
+        QString lang;                 // empty: detect_ui_language()
+    };
+
+    InstructionGui();
+    explicit InstructionGui(const Options& options);
+    ~InstructionGui() override;
+
+    // Shows the window and runs the event loop until it is closed.
+    void run();
+
+    // Language.
+    QString tr(const QString& de, const QString& en) const;
+    QString lang() const;
+    // Hover help whose text follows the language at the moment it is shown.
+    void tip(QWidget* widget, const QString& de, const QString& en);
+    QString root_path_text() const;
+    void set_language(const QString& value);
+
+    // Shared pieces for the tab builders.
+    // A push button labelled tr(de, en) running `action` guarded by run_action. Added to
+    // `parent` with flow_add when it is a FlowFrame, else appended to its box layout if it has
+    // one (otherwise the caller places it).
+    QPushButton* make_button(QWidget* parent, const QString& de, const QString& en,
+                             std::function<void()> action, const QString& tip_de, const QString& tip_en,
+                             int hspace = 3, int vspace = 3);
+    // Runs a user action; an unexpected failure is written to standard error and the window
+    // stays usable.
+    void run_action(const std::function<void()>& action) const;
+    QMainWindow* window();
+    Prompter& prompter();
+    void set_status(const QString& text);
+    QString status_text() const;
+    // Shows the tab with the given tab_key and marks its button.
+    void select_tab(const QString& key);
+    QString current_tab() const;
+
+    // Catalogue and current record.
+    Catalogue& catalogue();
+    const InstructionRecord* current() const;
+    bool dirty() const;
+    void load_record(int index); // index into catalogue().records
+    void _load_first();
+    void refresh_all_data();
+
+    // Actions of menu, toolbar and tabs.
+    void choose_instruction_root();
+    void save_current();
+    void reload_current();
+    void render_compare();
+    void render_contradictions();
+    void jump_to_editor_line(int line);
+    void show_help();
+    void show_info();
+    void export_audit_report(const QString& format); // "json", "csv" or "html"
+
+    // Widgets of the current build (replaced by a language switch).
+    MainFrame* frame() const;
+    FileTree* tree() const;
+    EditorTab* editor() const;
+    DifferencesTab* differences() const;
+    ContrastView* contrast_view() const;
+    PerfectView* perfect_view() const;
+    QWidget* page(const QString& key) const;
+    QLabel* status_label() const;
+    // The header logo, when it could be loaded.
+    const QImage* logo_header_image() const;
+
+private:
+    void ensure_instruction_root_selected();
+    void _build_data();
+    void _build_ui();
+    void _build_menu();
+    void _build_tabs();
+    void _build_shortcuts();
+    void _fill_tree();
+    void on_select(int index);
+    void _mark_dirty(bool modified);
+    void _show_current();
+    void apply_look();
+    void close_secondary_windows();
+    InstructionRecord* current_mutable();
+
+    QString lang_;
+    std::unique_ptr<QMainWindow> root_;
+    std::unique_ptr<Prompter> own_prompter_;
+    Prompter* prompter_ = nullptr;
+    std::unique_ptr<QImage> logo_header_image_;
+    Catalogue catalogue_;
+    int current_index_ = -1;
+    // The record that stays current when a refresh finds an empty catalogue.
+    std::optional<InstructionRecord> detached_current_;
+    bool dirty_ = false;
+    bool loading_ = false;
+
+    QPointer<MainFrame> frame_;
+    QPointer<EditorTab> editor_;
+    QPointer<DifferencesTab> differences_;
+    QPointer<ContrastView> contrast_view_;
+    QPointer<PerfectView> perfect_view_;
+    QPointer<QLabel> status_label_;
+    QList<QPair<QString, QPointer<QWidget>>> pages_; // tab key -> page
+};
+
+} // namespace leitkern
