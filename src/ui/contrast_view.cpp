@@ -305,7 +305,7 @@ const ContrastView::Cache& ContrastView::contrast_for_current()
 void ContrastView::apply_light(const QString& ampel)
 {
     const Light light = light_colours(ampel);
-    metrics_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; }")
+    metrics_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 2px 4px; }")
                                 .arg(QLatin1String(light.background),
                                      QLatin1String(light.foreground)));
 }
@@ -314,6 +314,11 @@ void ContrastView::render()
 {
     jump_index_ = -1;
     shown_.clear();
+    // A record shown for the first time brings its stored review status along, whichever
+    // way the window asked for the render.
+    const InstructionRecord* current = gui_.current();
+    if (!review_loaded_ || review_loaded_for_ != (current ? current->path : QString()))
+        load_review_status();
 
     const Cache* cache = gui_.current() ? &contrast_for_current() : nullptr;
     QList<ContrastRow> placeholder;
@@ -398,6 +403,8 @@ void ContrastView::load_review_status()
         stored = ReviewStatusStore(ROOT()).stored_status_for(review_key(record));
     const int index = review_->findText(ReviewStatusStore::review_to_display(stored, gui_.lang()));
     review_->setCurrentIndex(std::max(0, index));
+    review_loaded_ = true;
+    review_loaded_for_ = gui_.current() ? gui_.current()->path : QString();
 }
 
 void ContrastView::show_record()

@@ -81,6 +81,8 @@ private:
     Cache cache_;
     QList<ContrastRow> shown_;
     int jump_index_ = -1;
+    bool review_loaded_ = false;
+    QString review_loaded_for_;  // path of the record whose status the review box shows
 
     QLineEdit* search_ = nullptr;
     QComboBox* filter_ = nullptr;
