@@ -1,0 +1,612 @@
+#include "app/json_io.h"
+#include "catalogue/catalogue.h"
+#include "contrast/contrast.h"
+#include "contrast/perfect.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace leitkern;
+
+namespace QTest {
+template <>
+char* toString(const ContrastRow& row)
+{
+    return qstrdup(QStringLiteral("{left=%1 right=%2 status=%3 kind=%4 check=%5 lines=%6/%7}")
+                       .arg(row.left, row.right, row.status, row.kind, row.check, row.left_line,
+                            row.right_line)
+                       .toUtf8()
+                       .constData());
+}
+template <>
+char* toString(const ContrastMetrics& m)
+{
+    return qstrdup(QStringLiteral("{original=%1 covered=%2 coverage=%3 left_only=%4 right_only=%5 "
+                                  "code_rows=%6 critical=%7 ampel=%8}")
+                       .arg(m.original)
+                       .arg(m.covered)
+                       .arg(m.coverage)
+                       .arg(m.left_only)
+                       .arg(m.right_only)
+                       .arg(m.code_rows)
+                       .arg(m.critical)
+                       .arg(m.ampel)
+                       .toUtf8()
+                       .constData());
+}
+}  // namespace QTest
+
+namespace {
+
+InstructionRecord record_with(const QString& text)
+{
+    InstructionRecord record;
+    record.path = QStringLiteral("E:\\codex\\demo\\AGENTS.md");
+    record.title = QStringLiteral("AGENTS.md");
+    record.project = QStringLiteral("demo");
+    record.group = QStringLiteral("Projekt-AGENTS");
+    record.text = text;
+    return record;
+}
+
+ordered_json load_vectors()
+{
+    QFile file(QStringLiteral(LEITKERN_TEST_DATA "/contrast_vectors.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return ordered_json();
+    return ordered_json::parse(file.readAll().toStdString());
+}
+
+QStringList sorted(const QSet<QString>& set)
+{
+    QStringList list(set.begin(), set.end());
+    list.sort();
+    return list;
+}
+
+QStringList string_list(const ordered_json& array)
+{
+    QStringList list;
+    for (const auto& item : array)
+        list << from_std(item.get<std::string>());
+    list.sort();
+    return list;
+}
+
+// Only the rows whose left side comes from the file.
+QList<ContrastRow> rows_with_left(const QList<ContrastRow>& rows)
+{
+    QList<ContrastRow> out;
+    std::copy_if(rows.begin(), rows.end(), std::back_inserter(out),
+                 [](const ContrastRow& row) { return !row.left.isEmpty(); });
+    return out;
+}
+
+CompareUnit bare_unit(const QString& key, const QSet<QString>& tokens = {}, int line = 1)
+{
+    CompareUnit unit;
+    unit.text = key;
+    unit.key = key;
+    unit.tokens = tokens;
+    unit.line = line;
+    unit.line_end = line;
+    unit.kind = KIND_RULE;
+    return unit;
+}
+
+QSet<QString> numbered_tokens(const QString& prefix, int from, int count)
+{
+    QSet<QString> tokens;
+    for (int k = from; k < from + count; ++k)
+        tokens.insert(prefix + QString::number(k));
+    return tokens;
+}
+
+// The alignment written as plainly as the rule reads, without any skipping.
+QList<ContrastRow> plain_alignment(const QList<CompareUnit>& left, const QList<CompareUnit>& right)
+{
+    QList<ContrastRow> rows;
+    qsizetype next = 0;
+    for (const CompareUnit& unit : left) {
+        qsizetype best = -1;
+        double best_score = 0.0;
+        for (qsizetype i = next; i < right.size(); ++i) {
+            const double score = semantic_similarity(unit, right[i]);
+            if (score > best_score) {
+                best_score = score;
+                best = i;
+            }
+            if (score >= STOP_THRESHOLD)
+                break;
+        }
+        if (best >= 0 && best_score >= PAIR_THRESHOLD) {
+            for (qsizetype i = next; i < best; ++i)
+                rows << contrast_row(nullptr, &right[i]);
+            rows << contrast_row(&unit, &right[best]);
+            next = best + 1;
+        } else {
+            rows << contrast_row(&unit, nullptr);
+        }
+    }
+    for (qsizetype i = next; i < right.size(); ++i)
+        rows << contrast_row(nullptr, &right[i]);
+    return rows;
+}
+
+}  // namespace
+
+class TestContrast : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void reference_lines_data();
+    void reference_lines();
+    void reference_texts_data();
+    void reference_texts();
+    void semantic_key_data();
+    void semantic_key();
+    void critical_tokens_data();
+    void critical_tokens();
+    void units_data();
+    void units();
+    void line_span_data();
+    void line_span();
+    void row_check_data();
+    void row_check();
+    void row_kind_and_status();
+    void file_scenarios_data();
+    void file_scenarios();
+    void empty_file();
+    void pairing_threshold_data();
+    void pairing_threshold();
+    void first_near_match_stops_the_search();
+    void equal_scores_keep_the_earliest();
+    void far_pairing_skips_right_units();
+    void metrics_data();
+    void metrics();
+    void skipping_never_changes_rows();
+};
+
+void TestContrast::reference_lines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("tokens");
+    QTest::addColumn<QStringList>("critical");
+    QTest::addColumn<QString>("clean");
+
+    const ordered_json vectors = load_vectors();
+    QVERIFY(vectors.contains("lines"));
+    int index = 0;
+    for (const auto& line : vectors.at("lines")) {
+        const QByteArray name = "line " + QByteArray::number(index++);
+        QTest::newRow(name.constData())
+            << from_std(line.at("text").get<std::string>()) << from_std(line.at("key").get<std::string>())
+            << string_list(line.at("tokens")) << string_list(line.at("critical"))
+            << from_std(line.at("clean").get<std::string>());
+    }
+}
+
+// Vectors from scripts/contrast_reference.py, a plain second implementation.
+void TestContrast::reference_lines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QStringList, tokens);
+    QFETCH(QStringList, critical);
+    QFETCH(QString, clean);
+    QCOMPARE(leitkern::semantic_key(text), key);
+    QCOMPARE(sorted(semantic_tokens(text)), tokens);
+    QCOMPARE(sorted(leitkern::critical_tokens(text)), critical);
+    QCOMPARE(clean_instruction_text(text), clean);
+}
+
+void TestContrast::reference_texts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<ContrastRow>>("rows");
+    QTest::addColumn<ContrastMetrics>("metrics");
+
+    const ordered_json vectors = load_vectors();
+    QVERIFY(vectors.contains("texts"));
+    for (const auto& item : vectors.at("texts")) {
+        QList<ContrastRow> rows;
+        for (const auto& r : item.at("rows")) {
+            rows << ContrastRow{from_std(r.at("left")), from_std(r.at("right")), from_std(r.at("status")),
+                                from_std(r.at("kind")), from_std(r.at("check")),
+                                from_std(r.at("left_line")), from_std(r.at("right_line"))};
+        }
+        const auto& m = item.at("metrics");
+        const ContrastMetrics metrics{m.at("original"),   m.at("covered"),   m.at("coverage"),
+                                      m.at("left_only"),  m.at("right_only"), m.at("code_rows"),
+                                      m.at("critical"),   from_std(m.at("ampel"))};
+        const std::string name = item.at("name").get<std::string>();
+        QTest::newRow(name.c_str()) << from_std(item.at("text").get<std::string>()) << rows << metrics;
+    }
+}
+
+void TestContrast::reference_texts()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<ContrastRow>, rows);
+    QFETCH(ContrastMetrics, metrics);
+    const QList<ContrastRow> got = semantic_contrast_rows(record_with(text));
+    QCOMPARE(got.size(), rows.size());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(got[i], rows[i]);
+    QCOMPARE(contrast_metrics(got), metrics);
+}
+
+void TestContrast::semantic_key_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("markers in the order heading, bullet, number") << u"## - 1. Alles"_qs << u"alles"_qs;
+    QTest::newRow("number first keeps the bullet") << u"1. - x"_qs << u"- x"_qs;
+    QTest::newRow("bold number is not a number marker") << u"**1.** Schritt"_qs << u"1. schritt"_qs;
+    QTest::newRow("links become text and target") << u"[Doku](docs/a.md)"_qs << u"doku docs/a.md"_qs;
+    QTest::newRow("references are resolved first") << u"&#35; Titel &amp; mehr"_qs << u"titel mehr"_qs;
+    QTest::newRow("all three words make a code key")
+        << u"Code, Formatvorlage und Original"_qs << CODE_BLOCK_KEY;
+    QTest::newRow("two of the three words do not") << u"Code und Original"_qs << u"code und original"_qs;
+    QTest::newRow("equals signs leave nothing") << u"====="_qs << QString();
+    QTest::newRow("three asterisks leave nothing") << u"***"_qs << QString();
+    QTest::newRow("hyphens are kept") << u"---"_qs << u"---"_qs;
+    QTest::newRow("umlauts and sharp s are kept") << u"Größe ÄÖÜ"_qs << u"größe äöü"_qs;
+    QTest::newRow("long s and Kelvin sign fold into the set") << u"ſ \u212a"_qs << u"ſ k"_qs;
+    QTest::newRow("dotless i matches only itself") << u"aıb"_qs << u"a b"_qs;
+    QTest::newRow("dotted capital I lower-cases to i and a combining dot") << u"İx"_qs << u"i x"_qs;
+    QTest::newRow("other scripts vanish") << u"Σίσυφος ok"_qs << u"ok"_qs;
+}
+
+void TestContrast::semantic_key()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QCOMPARE(leitkern::semantic_key(text), key);
+}
+
+void TestContrast::critical_tokens_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("tokens");
+
+    QTest::newRow("windows path, trailing full stop removed")
+        << u"Pfad E:\\Codex\\X."_qs << QStringList{u"e:\\codex\\x"_qs};
+    QTest::newRow("environment variable") << u"%LocalAppData%\\x"_qs << QStringList{u"%localappdata%"_qs};
+    QTest::newRow("options and hyphenated tails")
+        << u"--dry-run und Build-Ausgabe"_qs << QStringList{u"--dry-run"_qs, u"-ausgabe"_qs};
+    QTest::newRow("file names need a word boundary after the extension")
+        << u"config.JSON x.jsonx"_qs << QStringList{u"config.json"_qs};
+    QTest::newRow("numbers with decimal part, version split")
+        << u"1,5 und v2.3.4"_qs << QStringList{u"1,5"_qs, u"3.4"_qs};
+    QTest::newRow("web address up to a parenthesis")
+        << u"(siehe https://example.org/a)"_qs << QStringList{u"https://example.org/a"_qs};
+    QTest::newRow("long s folds to s in the scheme") << u"httpſ://q"_qs << QStringList{u"httpſ://q"_qs};
+    QTest::newRow("dotless i is no letter A to Z") << u"ı:\\x"_qs << QStringList();
+    QTest::newRow("nothing critical") << u"Regel ohne Details"_qs << QStringList();
+}
+
+void TestContrast::critical_tokens()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, tokens);
+    tokens.sort();
+    QCOMPARE(sorted(leitkern::critical_tokens(text)), tokens);
+}
+
+void TestContrast::units_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("summary");  // kind:line-line_end:text
+
+    QTest::newRow("empty file") << QString() << QStringList();
+    QTest::newRow("rules and headings, blank lines skipped")
+        << u"# T\n\n  - a  \n"_qs << QStringList{u"heading:1-1:# T"_qs, u"rule:3-3:  - a"_qs};
+    QTest::newRow("closed block with its fences")
+        << u"a\n  ```sh\n  x  \n\n```\nb"_qs
+        << QStringList{u"rule:1-1:a"_qs, u"code:2-5:```sh\n  x\n\n```"_qs, u"rule:6-6:b"_qs};
+    QTest::newRow("unclosed block runs to the last line")
+        << u"a\n```\nx\n\ny"_qs << QStringList{u"rule:1-1:a"_qs, u"code:2-5:```\nx\n\ny"_qs};
+    QTest::newRow("fence with text on the same line opens")
+        << u"```a```\nx\n```"_qs << QStringList{u"code:1-3:```a```\nx\n```"_qs};
+    QTest::newRow("tilde fence is a rule") << u"~~~"_qs << QStringList{u"rule:1-1:~~~"_qs};
+}
+
+void TestContrast::units()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, summary);
+    QStringList got;
+    for (const CompareUnit& unit : markdown_compare_units(text)) {
+        got << unit.kind + u':' + QString::number(unit.line) + u'-' + QString::number(unit.line_end) + u':'
+                + unit.text;
+        if (unit.kind == KIND_CODE) {
+            QCOMPARE(unit.key, CODE_BLOCK_KEY);
+            QCOMPARE(unit.tokens, (QSet<QString>{u"code"_qs, u"format"_qs}));
+        }
+    }
+    QCOMPARE(got, summary);
+}
+
+void TestContrast::line_span_data()
+{
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("line_end");
+    QTest::addColumn<QString>("span");
+    QTest::newRow("single line") << 4 << 4 << u"4"_qs;
+    QTest::newRow("block") << 5 << 9 << u"5-9"_qs;
+    QTest::newRow("missing end") << 7 << 0 << u"7"_qs;
+    QTest::newRow("no line") << 0 << 3 << QString();
+}
+
+void TestContrast::line_span()
+{
+    QFETCH(int, line);
+    QFETCH(int, line_end);
+    QFETCH(QString, span);
+    CompareUnit unit;
+    unit.line = line;
+    unit.line_end = line_end;
+    QCOMPARE(leitkern::line_span(unit), span);
+}
+
+void TestContrast::row_check_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<QString>("check");
+
+    QTest::newRow("left-only first") << STATUS_LEFT_ONLY << KIND_CODE << u"1"_qs << QString() << CHECK_LOSS;
+    QTest::newRow("right-only") << STATUS_RIGHT_ONLY << KIND_RULE << QString() << u"1"_qs << CHECK_EXTRA;
+    QTest::newRow("code before critical details")
+        << STATUS_REWORDED << KIND_CODE << u"a 1"_qs << u"b"_qs << CHECK_FORMAT;
+    QTest::newRow("lost number") << STATUS_EQUAL << KIND_RULE << u"12 Tage"_qs << u"Tage"_qs << CHECK_CRITICAL;
+    QTest::newRow("added detail is fine")
+        << STATUS_REWORDED << KIND_RULE << u"Tage"_qs << u"12 Tage"_qs << CHECK_REVIEW;
+    QTest::newRow("equal") << STATUS_EQUAL << KIND_HEADING << u"a.md"_qs << u"A.MD"_qs << CHECK_EQUIVALENT;
+}
+
+void TestContrast::row_check()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, kind);
+    QFETCH(QString, left);
+    QFETCH(QString, right);
+    QFETCH(QString, check);
+    QCOMPARE(leitkern::row_check(status, kind, left, right), check);
+}
+
+void TestContrast::row_kind_and_status()
+{
+    const QList<CompareUnit> units =
+        markdown_compare_units(u"# Kopf\nCode, Formatvorlage und Original\n```\nx\n```"_qs);
+    QCOMPARE(units.size(), 3);
+    const ContrastRow heading_only = contrast_row(&units[0], nullptr);
+    QCOMPARE(heading_only.kind, KIND_HEADING);
+    QCOMPARE(heading_only.status, STATUS_LEFT_ONLY);
+    QCOMPARE(heading_only.right_line, QString());
+    // A rule line whose key is the code key makes the row a code row.
+    const ContrastRow rule_with_code_words = contrast_row(&units[1], &units[0]);
+    QCOMPARE(rule_with_code_words.kind, KIND_CODE);
+    QCOMPARE(rule_with_code_words.check, CHECK_FORMAT);
+    const ContrastRow right_code = contrast_row(nullptr, &units[2]);
+    QCOMPARE(right_code.kind, KIND_CODE);
+    QCOMPARE(right_code.right_line, u"3-5"_qs);
+    // Code blocks are equal only when their whole texts give the same key.
+    QCOMPARE(semantic_status(units[2].text, u"```\ny\n```"_qs), STATUS_REWORDED);
+    QCOMPARE(semantic_status(units[2].text, u"```\n  X\n```"_qs), STATUS_EQUAL);
+    // Its key equals the code key, so it pairs with any block at similarity 1.0.
+    QCOMPARE(semantic_similarity(units[1], units[2]), 1.0);
+    const QList<ContrastRow> rows = align_units({units[1]}, {units[2]});
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].status, STATUS_REWORDED);
+    QCOMPARE(rows[0].check, CHECK_FORMAT);
+}
+
+void TestContrast::file_scenarios_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("left_rows");  // status|kind|check|left_line|right_line
+    QTest::addColumn<QString>("ampel");
+
+    // The perfect text's body starts at line 14, after the thirteen preamble lines.
+    QTest::newRow("numbered item loses its number and turns the light red")
+        << u"1. Erster Schritt"_qs << QStringList{u"equal|rule|kritische Details prüfen|1|14"_qs} << AMPEL_RED;
+    QTest::newRow("lines of equals signs and asterisks find no partner")
+        << u"=====\n***\n- Regel eins"_qs
+        << QStringList{u"left-only|rule|möglicher Bedeutungsverlust|1|"_qs,
+                       u"left-only|rule|möglicher Bedeutungsverlust|2|"_qs,
+                       u"equal|rule|gleichwertig|3|16"_qs}
+        << AMPEL_RED;
+    QTest::newRow("a rule of hyphens pairs with its bullet")
+        << u"---\n- Regel"_qs
+        << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"equal|rule|gleichwertig|2|15"_qs} << AMPEL_YELLOW;
+    QTest::newRow("code blocks pair with their copies")
+        << u"- a\n```ps1\nGet-Item E:\\x\n```\n- b"_qs
+        << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"equal|code|Format erhalten|2-4|16-18"_qs,
+                       u"equal|rule|gleichwertig|5|19"_qs}
+        << AMPEL_YELLOW;
+    QTest::newRow("a rule holding the three code words is a code row")
+        << u"Code, Formatvorlage und Original beachten\n```\nx\n```"_qs
+        << QStringList{u"equal|code|Format erhalten|1|14"_qs, u"equal|code|Format erhalten|2-4|16-18"_qs}
+        << AMPEL_YELLOW;
+    QTest::newRow("unclosed block swallows the closing section")
+        << u"- a\n```\nx\n\ny"_qs
+        << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"reworded|code|Format erhalten|2-5|16-24"_qs}
+        << AMPEL_YELLOW;
+}
+
+void TestContrast::file_scenarios()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, left_rows);
+    QFETCH(QString, ampel);
+    const QList<ContrastRow> rows = semantic_contrast_rows(record_with(text));
+    QStringList got;
+    for (const ContrastRow& row : rows_with_left(rows))
+        got << QStringList{row.status, row.kind, row.check, row.left_line, row.right_line}.join(u'|');
+    QCOMPARE(got, left_rows);
+    QCOMPARE(contrast_metrics(rows).ampel, ampel);
+}
+
+void TestContrast::empty_file()
+{
+    const InstructionRecord record = record_with(QString());
+    const QList<ContrastRow> rows = semantic_contrast_rows(record);
+    const QList<CompareUnit> right = markdown_compare_units(perfect_instruction_text(record));
+    QCOMPARE(rows.size(), right.size());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].status, STATUS_RIGHT_ONLY);
+        QCOMPARE(rows[i].check, CHECK_EXTRA);
+        QCOMPARE(rows[i].right, right[i].text);
+        QCOMPARE(rows[i].left_line, QString());
+    }
+    const ContrastMetrics metrics = contrast_metrics(rows);
+    QCOMPARE(metrics.original, 0);
+    QCOMPARE(metrics.coverage, 100);
+    QCOMPARE(metrics.ampel, AMPEL_YELLOW);
+    QVERIFY(align_units({}, {}).isEmpty());
+}
+
+void TestContrast::pairing_threshold_data()
+{
+    QTest::addColumn<CompareUnit>("left");
+    QTest::addColumn<CompareUnit>("right");
+    QTest::addColumn<bool>("paired");
+
+    // Jaccard 18/25 = 0.72 and 71/100 = 0.71; keys with no common character.
+    QTest::newRow("token overlap 0.72 pairs")
+        << bare_unit(u"x"_qs, numbered_tokens(u"t"_qs, 0, 22))
+        << bare_unit(u"y"_qs, numbered_tokens(u"t"_qs, 4, 21)) << true;
+    QTest::newRow("token overlap 0.71 does not")
+        << bare_unit(u"x"_qs, numbered_tokens(u"t"_qs, 0, 85))
+        << bare_unit(u"y"_qs, numbered_tokens(u"t"_qs, 14, 86)) << false;
+    // Sequence ratio 2 * 18 / 50 = 0.72 and 2 * 71 / 200 = 0.71.
+    QTest::newRow("sequence ratio 0.72 pairs")
+        << bare_unit(u"abcdefghijklmnopqr"_qs + QString(7, u'x'))
+        << bare_unit(u"abcdefghijklmnopqr"_qs + QString(7, u'y')) << true;
+    QTest::newRow("sequence ratio 0.71 does not")
+        << bare_unit(QString(71, u'a') + QString(29, u'x'))
+        << bare_unit(QString(71, u'a') + QString(29, u'y')) << false;
+}
+
+void TestContrast::pairing_threshold()
+{
+    QFETCH(CompareUnit, left);
+    QFETCH(CompareUnit, right);
+    QFETCH(bool, paired);
+    const double similarity = semantic_similarity(left, right);
+    QVERIFY(similarity == 0.72 || similarity == 0.71);
+    const QList<ContrastRow> rows = align_units({left}, {right});
+    QCOMPARE(rows.size(), paired ? 1 : 2);
+    QCOMPARE(rows.first().status, paired ? STATUS_REWORDED : STATUS_LEFT_ONLY);
+    QCOMPARE(rows, plain_alignment({left}, {right}));
+}
+
+void TestContrast::first_near_match_stops_the_search()
+{
+    // 0.98 is reached by the first candidate although the second would be identical.
+    const QString key = QString(49, u'a') + u'b';
+    const CompareUnit left = bare_unit(key);
+    const QList<CompareUnit> right{bare_unit(QString(49, u'a') + u'c', {}, 1), bare_unit(key, {}, 2)};
+    QVERIFY(semantic_similarity(left, right[0]) >= STOP_THRESHOLD);
+    const QList<ContrastRow> rows = align_units({left}, right);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].right_line, u"1"_qs);
+    QCOMPARE(rows[1].status, STATUS_RIGHT_ONLY);
+}
+
+void TestContrast::equal_scores_keep_the_earliest()
+{
+    const CompareUnit left = bare_unit(u"abcdefghij"_qs);
+    const QList<CompareUnit> right{bare_unit(u"abcdefghXY"_qs, {}, 1), bare_unit(u"abcdefghZW"_qs, {}, 2)};
+    QCOMPARE(semantic_similarity(left, right[0]), semantic_similarity(left, right[1]));
+    const QList<ContrastRow> rows = align_units({left}, right);
+    QCOMPARE(rows[0].right_line, u"1"_qs);
+}
+
+void TestContrast::far_pairing_skips_right_units()
+{
+    const QList<CompareUnit> left{bare_unit(u"zzzz"_qs, {}, 1), bare_unit(u"aaaa"_qs, {}, 2)};
+    const QList<CompareUnit> right{bare_unit(u"aaaa"_qs, {}, 1), bare_unit(u"qqqq"_qs, {}, 2),
+                                   bare_unit(u"zzzz"_qs, {}, 3)};
+    const QList<ContrastRow> rows = align_units(left, right);
+    QStringList got;
+    for (const ContrastRow& row : rows)
+        got << row.status + u':' + row.left_line + u'/' + row.right_line;
+    QCOMPARE(got, (QStringList{u"right-only:/1"_qs, u"right-only:/2"_qs, u"equal:1/3"_qs, u"left-only:2/"_qs}));
+}
+
+void TestContrast::metrics_data()
+{
+    QTest::addColumn<QList<ContrastRow>>("rows");
+    QTest::addColumn<ContrastMetrics>("metrics");
+
+    const ContrastRow pair{u"a"_qs, u"b"_qs, STATUS_REWORDED, KIND_RULE, CHECK_REVIEW, u"1"_qs, u"1"_qs};
+    const ContrastRow lost{u"a"_qs, {}, STATUS_LEFT_ONLY, KIND_RULE, CHECK_LOSS, u"1"_qs, {}};
+    const ContrastRow extra{{}, u"b"_qs, STATUS_RIGHT_ONLY, KIND_CODE, CHECK_EXTRA, {}, u"1"_qs};
+    const ContrastRow critical{u"a 1"_qs, u"b"_qs, STATUS_REWORDED, KIND_RULE, CHECK_CRITICAL, u"1"_qs, u"1"_qs};
+    // The side-by-side view passes a placeholder row without kind and check.
+    const ContrastRow placeholder{{}, u"Hinweis"_qs, {}, {}, {}, {}, {}};
+
+    QTest::newRow("no rows") << QList<ContrastRow>() << ContrastMetrics{0, 0, 100, 0, 0, 0, 0, AMPEL_GREEN};
+    QTest::newRow("everything paired is green")
+        << QList<ContrastRow>{pair, pair} << ContrastMetrics{2, 2, 100, 0, 0, 0, 0, AMPEL_GREEN};
+    QTest::newRow("right-only turns yellow")
+        << QList<ContrastRow>{pair, extra} << ContrastMetrics{1, 1, 100, 0, 1, 1, 0, AMPEL_YELLOW};
+    QTest::newRow("critical turns red")
+        << QList<ContrastRow>{critical, extra} << ContrastMetrics{1, 1, 100, 0, 1, 1, 1, AMPEL_RED};
+    QTest::newRow("coverage 12.5 rounds to 12")
+        << (QList<ContrastRow>{pair} + QList<ContrastRow>(7, lost))
+        << ContrastMetrics{8, 1, 12, 7, 0, 0, 7, AMPEL_RED};
+    QTest::newRow("coverage 37.5 rounds to 38")
+        << (QList<ContrastRow>(3, pair) + QList<ContrastRow>(5, lost))
+        << ContrastMetrics{8, 3, 38, 5, 0, 0, 5, AMPEL_RED};
+    QTest::newRow("coverage 2/3 rounds to 67")
+        << QList<ContrastRow>{pair, pair, lost} << ContrastMetrics{3, 2, 67, 1, 0, 0, 1, AMPEL_RED};
+    QTest::newRow("placeholder row counts by emptiness only")
+        << QList<ContrastRow>{placeholder} << ContrastMetrics{0, 0, 100, 0, 1, 0, 0, AMPEL_YELLOW};
+}
+
+void TestContrast::metrics()
+{
+    QFETCH(QList<ContrastRow>, rows);
+    QFETCH(ContrastMetrics, metrics);
+    QCOMPARE(contrast_metrics(rows), metrics);
+}
+
+void TestContrast::skipping_never_changes_rows()
+{
+    // Short words over a small alphabet put many pairs near both thresholds.
+    QRandomGenerator random(20260605);
+    const QStringList words{u"abc"_qs, u"abd"_qs, u"bcd"_qs, u"ab"_qs, u"a"_qs, u"abcabc"_qs, u"dcba"_qs,
+                            u"1."_qs, u"- "_qs, u"xyz"_qs, u"äöü"_qs, u"abcd"_qs};
+    const auto random_line = [&]() {
+        QStringList parts;
+        const int count = int(random.bounded(1, 9));
+        for (int k = 0; k < count; ++k)
+            parts << words[random.bounded(qsizetype(words.size()))];
+        return parts.join(u' ');
+    };
+    for (int round = 0; round < 300; ++round) {
+        QStringList left_lines;
+        QStringList right_lines;
+        for (int k = int(random.bounded(0, 25)); k > 0; --k)
+            left_lines << random_line();
+        for (int k = int(random.bounded(0, 25)); k > 0; --k)
+            right_lines << random_line();
+        const QList<CompareUnit> left = markdown_compare_units(left_lines.join(u'\n'));
+        const QList<CompareUnit> right = markdown_compare_units(right_lines.join(u'\n'));
+        QCOMPARE(align_units(left, right), plain_alignment(left, right));
+    }
+}
+
+QTEST_APPLESS_MAIN(TestContrast)
+#include "tst_contrast.moc"
