@@ -22,7 +22,7 @@ double ms(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e6;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -95,8 +95,8 @@ int main(int argc, char* argv[])
     std::printf("best of %d rounds:\n", rounds);
     std::printf("  read all files          %9.1f ms\n", best_read_all);
     std::printf("  read catalogue files    %9.1f ms\n", best_read_catalogue);
-    std::printf("  full audit (%s)       %9.1f ms  (%.1f MB report)\n", qPrintable(format),
-                best_audit, report_bytes / 1e6);
+    std::printf("  full audit (%s)       %9.1f ms  (%.1f MB report)\n", qPrintable(format), best_audit,
+                report_bytes / 1e6);
     std::printf("    build catalogue       %9.1f ms\n", best_build);
     std::printf("    audit rows (contrast) %9.1f ms\n", best_rows);
     std::printf("    report bytes          %9.1f ms\n", best_bytes);

@@ -51,6 +51,6 @@ const Registrar registrar({
     run_audit,
 });
 
-}  // namespace
+} // namespace
 
-}  // namespace leitkern::cli
+} // namespace leitkern::cli

@@ -39,6 +39,6 @@ const Registrar registrar({
     run_review,
 });
 
-}  // namespace
+} // namespace
 
-}  // namespace leitkern::cli
+} // namespace leitkern::cli

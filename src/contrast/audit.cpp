@@ -20,23 +20,22 @@ QString audit_title(const QString& lang)
 QList<QString> audit_headers(const QString& lang)
 {
     if (lang == QLatin1String("de")) {
-        return {QStringLiteral("Quelle"),    QStringLiteral("Projekt"),   QStringLiteral("Datei"),
-                QStringLiteral("Review"),    QStringLiteral("Ampel"),     QStringLiteral("Abdeckung"),
-                QStringLiteral("Kritisch"),  QStringLiteral("Zusätze"),   QStringLiteral("Pfad")};
+        return {QStringLiteral("Quelle"),   QStringLiteral("Projekt"), QStringLiteral("Datei"),
+                QStringLiteral("Review"),   QStringLiteral("Ampel"),   QStringLiteral("Abdeckung"),
+                QStringLiteral("Kritisch"), QStringLiteral("Zusätze"), QStringLiteral("Pfad")};
     }
     return {QStringLiteral("Source"),   QStringLiteral("Project"),       QStringLiteral("File"),
             QStringLiteral("Review"),   QStringLiteral("Traffic light"), QStringLiteral("Coverage"),
             QStringLiteral("Critical"), QStringLiteral("Additions"),     QStringLiteral("Path")};
 }
 
-const QLatin1String CSV_HEADER(
-    "source;project;title;path;review;ampel;coverage;original;covered;critical;left_only;"
-    "right_only;code_rows");
+const QLatin1String
+    CSV_HEADER("source;project;title;path;review;ampel;coverage;original;covered;critical;left_only;"
+               "right_only;code_rows");
 
-}  // namespace
+} // namespace
 
-QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root,
-                           const QString& lang)
+QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root, const QString& lang)
 {
     const ReviewStatuses statuses = ReviewStatusStore(root).load_review_statuses();
     // The status file can list many files; a hash keeps the lookup per record constant.
@@ -97,8 +96,8 @@ QByteArray audit_json(const QList<AuditRow>& rows)
 
 QString csv_field(const QString& text)
 {
-    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"'))
-                       || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) ||
+                       text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
     if (!quote)
         return text;
     QString doubled = text;
@@ -114,11 +113,11 @@ QByteArray audit_csv(const QList<AuditRow>& rows)
     QString out = CSV_HEADER + crlf;
     for (const AuditRow& row : rows) {
         const QStringList fields = {
-            csv_field(row.source),         csv_field(row.project),
-            csv_field(row.title),          csv_field(row.path),
-            csv_field(row.review),         csv_field(row.ampel),
-            QString::number(row.coverage), QString::number(row.original),
-            QString::number(row.covered),  QString::number(row.critical),
+            csv_field(row.source),          csv_field(row.project),
+            csv_field(row.title),           csv_field(row.path),
+            csv_field(row.review),          csv_field(row.ampel),
+            QString::number(row.coverage),  QString::number(row.original),
+            QString::number(row.covered),   QString::number(row.critical),
             QString::number(row.left_only), QString::number(row.right_only),
             QString::number(row.code_rows),
         };
@@ -159,15 +158,14 @@ QByteArray audit_html(const QList<AuditRow>& rows, const QString& lang)
 {
     const QString code = lang == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
     const QString title = html_escape(audit_title(lang));
-    QString out = QLatin1String("<!doctype html><html lang=\"") + code
-                  + QLatin1String("\"><meta charset=\"utf-8\"><title>") + title
-                  + QLatin1String(
-                      "</title><style>body{font:14px Tahoma,Arial,sans-serif;margin:24px}"
-                      "table{border-collapse:collapse;width:100%;table-layout:fixed}"
-                      "th,td{border:1px solid #999;padding:6px;vertical-align:top;"
-                      "overflow-wrap:anywhere}th{position:sticky;top:0;background:#d6d3ce}"
-                      "</style><h1>")
-                  + title + QLatin1String("</h1><table><thead><tr>");
+    QString out = QLatin1String("<!doctype html><html lang=\"") + code +
+                  QLatin1String("\"><meta charset=\"utf-8\"><title>") + title +
+                  QLatin1String("</title><style>body{font:14px Tahoma,Arial,sans-serif;margin:24px}"
+                                "table{border-collapse:collapse;width:100%;table-layout:fixed}"
+                                "th,td{border:1px solid #999;padding:6px;vertical-align:top;"
+                                "overflow-wrap:anywhere}th{position:sticky;top:0;background:#d6d3ce}"
+                                "</style><h1>") +
+                  title + QLatin1String("</h1><table><thead><tr>");
     for (const QString& header : audit_headers(lang))
         out += QLatin1String("<th>") + html_escape(header) + QLatin1String("</th>");
     out += QLatin1String("</tr></thead><tbody>");
@@ -177,9 +175,14 @@ QByteArray audit_html(const QList<AuditRow>& rows, const QString& lang)
             out += QLatin1Char('\n');
         first = false;
         out += QLatin1String("<tr>");
-        const QStringList cells = {row.source, row.project, row.title,
-                                   row.review, row.ampel,   QString::number(row.coverage),
-                                   QString::number(row.critical), QString::number(row.right_only),
+        const QStringList cells = {row.source,
+                                   row.project,
+                                   row.title,
+                                   row.review,
+                                   row.ampel,
+                                   QString::number(row.coverage),
+                                   QString::number(row.critical),
+                                   QString::number(row.right_only),
                                    row.path};
         for (const QString& cell : cells)
             out += QLatin1String("<td>") + html_escape(cell) + QLatin1String("</td>");
@@ -198,4 +201,4 @@ QByteArray audit_report(const QList<AuditRow>& rows, const QString& format, cons
     return audit_html(rows, lang);
 }
 
-}  // namespace leitkern
+} // namespace leitkern

@@ -30,8 +30,7 @@ struct AuditRow {
 
 // One row per record, in catalogue order. The review statuses of `root` are read once;
 // `lang` ("de"/"en") picks the review display values.
-QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root,
-                           const QString& lang);
+QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root, const QString& lang);
 
 // The exact bytes of a report file, so the window's export and the command line agree.
 QByteArray audit_json(const QList<AuditRow>& rows);
@@ -43,4 +42,4 @@ QByteArray audit_report(const QList<AuditRow>& rows, const QString& format, cons
 QString html_escape(const QString& text);
 QString csv_field(const QString& text);
 
-}  // namespace leitkern
+} // namespace leitkern

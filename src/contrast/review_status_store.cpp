@@ -50,17 +50,14 @@ QString json_value_text(const ordered_json& value)
     return from_std(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
-}  // namespace
+} // namespace
 
 QString review_key(const InstructionRecord* record)
 {
     return record ? path_to_json(record->path) : QString();
 }
 
-ReviewStatusStore::ReviewStatusStore(const QString& root)
-    : file_(root_paths(root).review_status_file)
-{
-}
+ReviewStatusStore::ReviewStatusStore(const QString& root) : file_(root_paths(root).review_status_file) {}
 
 ReviewStatuses ReviewStatusStore::load_review_statuses() const
 {
@@ -96,8 +93,7 @@ QString ReviewStatusStore::stored_status_for(const QString& key) const
     return review_from_display(lookup(load_review_statuses(), key));
 }
 
-std::optional<QString> ReviewStatusStore::set_review_status(const QString& key,
-                                                            const QString& value) const
+std::optional<QString> ReviewStatusStore::set_review_status(const QString& key, const QString& value) const
 {
     ReviewStatuses statuses = load_review_statuses();
     const QString stored = review_from_display(value);
@@ -154,4 +150,4 @@ QString ReviewStatusStore::lookup(const ReviewStatuses& statuses, const QString&
     return REVIEW_UNREVIEWED;
 }
 
-}  // namespace leitkern
+} // namespace leitkern

@@ -18,7 +18,7 @@ const QByteArray YELLOW_FILE = "# Regeln\n\n- Antworte immer auf Deutsch.\n";
 // A numbered item keeps a number the perfect text lacks: "kritische Details prüfen", "rot".
 const QByteArray RED_FILE = "1. Tests vor jedem Commit ausführen.\n";
 
-}  // namespace
+} // namespace
 
 class TestCliAudit : public QObject {
     Q_OBJECT
@@ -33,10 +33,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("lang");
         QTest::newRow("default is json") << QString() << "de";
-        QTest::newRow("json en") << "json" << "en";
-        QTest::newRow("csv de") << "csv" << "de";
-        QTest::newRow("html de") << "html" << "de";
-        QTest::newRow("html en") << "html" << "en";
+        QTest::newRow("json en") << "json"
+                                 << "en";
+        QTest::newRow("csv de") << "csv"
+                                << "de";
+        QTest::newRow("html de") << "html"
+                                 << "de";
+        QTest::newRow("html en") << "html"
+                                 << "en";
     }
     void audit_prints_the_export_bytes()
     {
@@ -46,8 +50,8 @@ private Q_SLOTS:
         root.write("AGENTS.md", YELLOW_FILE);
         root.write("Kunde;Nord/AGENTS.md", RED_FILE);
         root.write("Team&Co/anweisung.md", YELLOW_FILE);
-        ReviewStatusStore(root.path()).set_review_status(path_to_json(root.file("AGENTS.md")),
-                                                         QStringLiteral("accepted"));
+        ReviewStatusStore(root.path())
+            .set_review_status(path_to_json(root.file("AGENTS.md")), QStringLiteral("accepted"));
 
         QStringList args = {"audit", "--root", root.path(), "--lang", lang};
         if (!format.isEmpty())
@@ -57,9 +61,8 @@ private Q_SLOTS:
         QVERIFY(printed.err.isEmpty());
 
         const Catalogue catalogue = build_catalogue(root.path());
-        const QByteArray expected =
-            audit_report(audit_rows(catalogue.records, root.path(), lang),
-                         format.isEmpty() ? QStringLiteral("json") : format, lang);
+        const QByteArray expected = audit_report(audit_rows(catalogue.records, root.path(), lang),
+                                                 format.isEmpty() ? QStringLiteral("json") : format, lang);
         QCOMPARE(printed.out, expected);
 
         const QString target = root.file("bericht.out");
@@ -78,7 +81,8 @@ private Q_SLOTS:
         QTest::newRow("yellow only, no option") << QByteArrayList{YELLOW_FILE} << QString() << 0;
         QTest::newRow("yellow only, rot") << QByteArrayList{YELLOW_FILE} << "rot" << 0;
         QTest::newRow("yellow only, gelb") << QByteArrayList{YELLOW_FILE} << "gelb" << 1;
-        QTest::newRow("red among yellow, no option") << QByteArrayList{YELLOW_FILE, RED_FILE} << QString() << 0;
+        QTest::newRow("red among yellow, no option")
+            << QByteArrayList{YELLOW_FILE, RED_FILE} << QString() << 0;
         QTest::newRow("red among yellow, rot") << QByteArrayList{YELLOW_FILE, RED_FILE} << "rot" << 1;
         QTest::newRow("red among yellow, gelb") << QByteArrayList{YELLOW_FILE, RED_FILE} << "gelb" << 1;
     }
@@ -110,8 +114,8 @@ private Q_SLOTS:
         QTest::newRow("unknown light") << QStringList{"--fail-on", "gruen"} << 2 << "leitkern-cli: --fail-on";
         QTest::newRow("format without value") << QStringList{"--format"} << 2 << "leitkern-cli: --format";
         QTest::newRow("positional argument") << QStringList{"AGENTS.md"} << 2 << "leitkern-cli: audit";
-        QTest::newRow("output folder missing") << QStringList{"--output", "@ROOT@/fehlt/bericht.json"} << 1
-                                               << "@ROOT@/fehlt/bericht.json";
+        QTest::newRow("output folder missing")
+            << QStringList{"--output", "@ROOT@/fehlt/bericht.json"} << 1 << "@ROOT@/fehlt/bericht.json";
     }
     void audit_errors()
     {
@@ -161,14 +165,15 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("err_start");
         QTest::newRow("file missing") << QStringList{"review"} << 2 << "leitkern-cli: review";
-        QTest::newRow("too many arguments") << QStringList{"review", "@FILE@", "reviewed", "x"} << 2
-                                            << "leitkern-cli: review";
-        QTest::newRow("unknown status") << QStringList{"review", "@FILE@", "ok"} << 2
-                                        << "leitkern-cli: unbekannter Review-Status: ok";
-        QTest::newRow("file not in catalogue") << QStringList{"review", "@ROOT@/fremd.md"} << 2
-                                               << "leitkern-cli: Keine Anweisungsdatei im Katalog: @ROOT@/fremd.md";
-        QTest::newRow("status folder not writable") << QStringList{"review", "@FILE@", "accepted", "@BLOCK@"} << 1
-                                                    << "@ROOT@/versionierung/leitkerne-korrekturen";
+        QTest::newRow("too many arguments")
+            << QStringList{"review", "@FILE@", "reviewed", "x"} << 2 << "leitkern-cli: review";
+        QTest::newRow("unknown status")
+            << QStringList{"review", "@FILE@", "ok"} << 2 << "leitkern-cli: unbekannter Review-Status: ok";
+        QTest::newRow("file not in catalogue")
+            << QStringList{"review", "@ROOT@/fremd.md"} << 2
+            << "leitkern-cli: Keine Anweisungsdatei im Katalog: @ROOT@/fremd.md";
+        QTest::newRow("status folder not writable") << QStringList{"review", "@FILE@", "accepted", "@BLOCK@"}
+                                                    << 1 << "@ROOT@/versionierung/leitkerne-korrekturen";
     }
     void review_errors()
     {

@@ -14,8 +14,7 @@
 using namespace leitkern;
 
 namespace QTest {
-template <>
-char* toString(const AuditRow& row)
+template <> char* toString(const AuditRow& row)
 {
     const QString text = QStringLiteral("%1|%2|%3|%4|%5|%6|%7/%8/%9/%10/%11/%12/%13")
                              .arg(row.source, row.project, row.title, row.path, row.review, row.ampel)
@@ -28,7 +27,7 @@ char* toString(const AuditRow& row)
                              .arg(row.code_rows);
     return qstrdup(text.toUtf8().constData());
 }
-}  // namespace QTest
+} // namespace QTest
 
 namespace {
 
@@ -91,7 +90,7 @@ AuditRow sample_row()
     return row;
 }
 
-}  // namespace
+} // namespace
 
 class TestAudit : public QObject {
     Q_OBJECT
@@ -117,12 +116,18 @@ void TestAudit::golden_reports_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("lang");
 
-    QTest::newRow("json de") << "json" << "de";
-    QTest::newRow("csv de") << "csv" << "de";
-    QTest::newRow("html de") << "html" << "de";
-    QTest::newRow("json en") << "json" << "en";
-    QTest::newRow("csv en") << "csv" << "en";
-    QTest::newRow("html en") << "html" << "en";
+    QTest::newRow("json de") << "json"
+                             << "de";
+    QTest::newRow("csv de") << "csv"
+                            << "de";
+    QTest::newRow("html de") << "html"
+                             << "de";
+    QTest::newRow("json en") << "json"
+                             << "en";
+    QTest::newRow("csv en") << "csv"
+                            << "en";
+    QTest::newRow("html en") << "html"
+                             << "en";
 }
 
 void TestAudit::golden_reports()
@@ -143,8 +148,7 @@ void TestAudit::golden_reports()
     });
 
     const Catalogue catalogue = build_catalogue(root.path());
-    const QByteArray actual =
-        audit_report(audit_rows(catalogue.records, root.path(), lang), format, lang);
+    const QByteArray actual = audit_report(audit_rows(catalogue.records, root.path(), lang), format, lang);
 
     // JSON and HTML go through write_text (platform line ends); CSV always uses CR LF.
     QByteArray expected_native = actual;
@@ -206,10 +210,14 @@ void TestAudit::review_column_per_language_data()
 
     QTest::newRow("no entry") << QString() << QStringLiteral("ungeprüft") << "unreviewed";
     QTest::newRow("reviewed") << "reviewed" << QStringLiteral("geprüft") << "reviewed";
-    QTest::newRow("accepted") << "accepted" << "angenommen" << "accepted";
-    QTest::newRow("rejected") << "rejected" << "verworfen" << "rejected";
-    QTest::newRow("german value in file") << QStringLiteral("Geprüft") << QStringLiteral("geprüft")
-                                          << "reviewed";
+    QTest::newRow("accepted") << "accepted"
+                              << "angenommen"
+                              << "accepted";
+    QTest::newRow("rejected") << "rejected"
+                              << "verworfen"
+                              << "rejected";
+    QTest::newRow("german value in file")
+        << QStringLiteral("Geprüft") << QStringLiteral("geprüft") << "reviewed";
     QTest::newRow("unknown value") << "ok" << QStringLiteral("ungeprüft") << "unreviewed";
 }
 
@@ -234,13 +242,16 @@ void TestAudit::empty_reports_data()
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("json") << "json" << "de" << QByteArray("[]");
+    QTest::newRow("json") << "json"
+                          << "de" << QByteArray("[]");
     QTest::newRow("csv header only")
-        << "csv" << "de"
+        << "csv"
+        << "de"
         << QByteArray("source;project;title;path;review;ampel;coverage;original;covered;critical;"
                       "left_only;right_only;code_rows\r\n");
     QTest::newRow("html en empty body")
-        << "html" << "en"
+        << "html"
+        << "en"
         << QByteArray("<!doctype html><html lang=\"en\"><meta charset=\"utf-8\"><title>Codex Leitkern "
                       "audit report</title><style>body{font:14px Tahoma,Arial,sans-serif;margin:24px}"
                       "table{border-collapse:collapse;width:100%;table-layout:fixed}th,td{border:1px "
@@ -250,7 +261,8 @@ void TestAudit::empty_reports_data()
                       "<th>Traffic light</th><th>Coverage</th><th>Critical</th><th>Additions</th>"
                       "<th>Path</th></tr></thead><tbody></tbody></table></html>");
     QTest::newRow("html de empty body")
-        << "html" << "de"
+        << "html"
+        << "de"
         << QStringLiteral("<!doctype html><html lang=\"de\"><meta charset=\"utf-8\"><title>Zuded-Evozorora "
                           "Prüfbericht</title><style>body{font:14px Tahoma,Arial,sans-serif;margin:24px}"
                           "table{border-collapse:collapse;width:100%;table-layout:fixed}th,td{border:1px "
@@ -275,15 +287,24 @@ void TestAudit::csv_quoting_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("field");
 
-    QTest::newRow("plain") << "Leitkerne" << "Leitkerne";
-    QTest::newRow("empty stays bare") << "" << "";
-    QTest::newRow("comma stays bare") << "a,b" << "a,b";
-    QTest::newRow("space stays bare") << " a b " << " a b ";
-    QTest::newRow("semicolon") << "Kunde;Nord" << "\"Kunde;Nord\"";
-    QTest::newRow("double quote doubled") << "Build \"x\"" << "\"Build \"\"x\"\"\"";
-    QTest::newRow("line feed") << "a\nb" << "\"a\nb\"";
-    QTest::newRow("carriage return") << "a\rb" << "\"a\rb\"";
-    QTest::newRow("apostrophe stays bare") << "Bob's" << "Bob's";
+    QTest::newRow("plain") << "Leitkerne"
+                           << "Leitkerne";
+    QTest::newRow("empty stays bare") << ""
+                                      << "";
+    QTest::newRow("comma stays bare") << "a,b"
+                                      << "a,b";
+    QTest::newRow("space stays bare") << " a b "
+                                      << " a b ";
+    QTest::newRow("semicolon") << "Kunde;Nord"
+                               << "\"Kunde;Nord\"";
+    QTest::newRow("double quote doubled") << "Build \"x\""
+                                          << "\"Build \"\"x\"\"\"";
+    QTest::newRow("line feed") << "a\nb"
+                               << "\"a\nb\"";
+    QTest::newRow("carriage return") << "a\rb"
+                                     << "\"a\rb\"";
+    QTest::newRow("apostrophe stays bare") << "Bob's"
+                                           << "Bob's";
 }
 
 void TestAudit::csv_quoting()
@@ -298,11 +319,16 @@ void TestAudit::html_escaping_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("escaped");
 
-    QTest::newRow("ampersand") << "a & b" << "a &amp; b";
-    QTest::newRow("angle brackets") << "<b>" << "&lt;b&gt;";
-    QTest::newRow("double quote") << "\"x\"" << "&quot;x&quot;";
-    QTest::newRow("apostrophe") << "Bob's" << "Bob&#x27;s";
-    QTest::newRow("existing reference escaped again") << "&amp;" << "&amp;amp;";
+    QTest::newRow("ampersand") << "a & b"
+                               << "a &amp; b";
+    QTest::newRow("angle brackets") << "<b>"
+                                    << "&lt;b&gt;";
+    QTest::newRow("double quote") << "\"x\""
+                                  << "&quot;x&quot;";
+    QTest::newRow("apostrophe") << "Bob's"
+                                << "Bob&#x27;s";
+    QTest::newRow("existing reference escaped again") << "&amp;"
+                                                      << "&amp;amp;";
     QTest::newRow("umlaut untouched") << QStringLiteral("Zusätze") << QStringLiteral("Zusätze");
 }
 

@@ -18,7 +18,7 @@ QByteArray native_bytes(const QString& text)
 
 const QString STATUS_FILE = QStringLiteral("versionierung/leitkerne-korrekturen/review_status.json");
 
-}  // namespace
+} // namespace
 
 class TestReviewStatus : public QObject {
     Q_OBJECT
@@ -49,21 +49,32 @@ void TestReviewStatus::from_display_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<bool>("known");
 
-    QTest::newRow("stored unreviewed") << "unreviewed" << "unreviewed" << true;
-    QTest::newRow("stored reviewed") << "reviewed" << "reviewed" << true;
-    QTest::newRow("stored accepted") << "accepted" << "accepted" << true;
-    QTest::newRow("stored rejected") << "rejected" << "rejected" << true;
+    QTest::newRow("stored unreviewed") << "unreviewed"
+                                       << "unreviewed" << true;
+    QTest::newRow("stored reviewed") << "reviewed"
+                                     << "reviewed" << true;
+    QTest::newRow("stored accepted") << "accepted"
+                                     << "accepted" << true;
+    QTest::newRow("stored rejected") << "rejected"
+                                     << "rejected" << true;
     QTest::newRow("german ungeprüft") << QStringLiteral("ungeprüft") << "unreviewed" << true;
     QTest::newRow("german geprüft") << QStringLiteral("geprüft") << "reviewed" << true;
-    QTest::newRow("german angenommen") << "angenommen" << "accepted" << true;
-    QTest::newRow("german verworfen") << "verworfen" << "rejected" << true;
+    QTest::newRow("german angenommen") << "angenommen"
+                                       << "accepted" << true;
+    QTest::newRow("german verworfen") << "verworfen"
+                                      << "rejected" << true;
     QTest::newRow("capitalised Geprüft") << QStringLiteral("Geprüft") << "reviewed" << true;
     QTest::newRow("upper GEPRÜFT") << QStringLiteral("GEPRÜFT") << "reviewed" << true;
-    QTest::newRow("upper REVIEWED") << "REVIEWED" << "reviewed" << true;
-    QTest::newRow("mixed Rejected") << "Rejected" << "rejected" << true;
-    QTest::newRow("unknown ok") << "ok" << "unreviewed" << false;
-    QTest::newRow("empty") << "" << "unreviewed" << false;
-    QTest::newRow("surrounding space is not trimmed") << " reviewed" << "unreviewed" << false;
+    QTest::newRow("upper REVIEWED") << "REVIEWED"
+                                    << "reviewed" << true;
+    QTest::newRow("mixed Rejected") << "Rejected"
+                                    << "rejected" << true;
+    QTest::newRow("unknown ok") << "ok"
+                                << "unreviewed" << false;
+    QTest::newRow("empty") << ""
+                           << "unreviewed" << false;
+    QTest::newRow("surrounding space is not trimmed") << " reviewed"
+                                                      << "unreviewed" << false;
     // Full lower-casing turns U+0130 into "i" plus a combining dot, which matches nothing.
     QTest::newRow("dotted capital I") << QStringLiteral("REV\u0130EWED") << "unreviewed" << false;
     QTest::newRow("decomposed umlaut") << QStringLiteral("gepru\u0308ft") << "unreviewed" << false;
@@ -84,18 +95,39 @@ void TestReviewStatus::to_display_data()
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("display");
 
-    QTest::newRow("de unreviewed") << "unreviewed" << "de" << QStringLiteral("ungeprüft");
-    QTest::newRow("de reviewed") << "reviewed" << "de" << QStringLiteral("geprüft");
-    QTest::newRow("de accepted") << "accepted" << "de" << "angenommen";
-    QTest::newRow("de rejected") << "rejected" << "de" << "verworfen";
-    QTest::newRow("en unreviewed") << "unreviewed" << "en" << "unreviewed";
-    QTest::newRow("en reviewed") << "reviewed" << "en" << "reviewed";
-    QTest::newRow("en accepted") << "accepted" << "en" << "accepted";
-    QTest::newRow("en rejected") << "rejected" << "en" << "rejected";
-    QTest::newRow("en from german display") << "verworfen" << "en" << "rejected";
-    QTest::newRow("de from english upper") << "ACCEPTED" << "de" << "angenommen";
-    QTest::newRow("de unknown") << "ok" << "de" << QStringLiteral("ungeprüft");
-    QTest::newRow("en unknown") << "5" << "en" << "unreviewed";
+    QTest::newRow("de unreviewed") << "unreviewed"
+                                   << "de" << QStringLiteral("ungeprüft");
+    QTest::newRow("de reviewed") << "reviewed"
+                                 << "de" << QStringLiteral("geprüft");
+    QTest::newRow("de accepted") << "accepted"
+                                 << "de"
+                                 << "angenommen";
+    QTest::newRow("de rejected") << "rejected"
+                                 << "de"
+                                 << "verworfen";
+    QTest::newRow("en unreviewed") << "unreviewed"
+                                   << "en"
+                                   << "unreviewed";
+    QTest::newRow("en reviewed") << "reviewed"
+                                 << "en"
+                                 << "reviewed";
+    QTest::newRow("en accepted") << "accepted"
+                                 << "en"
+                                 << "accepted";
+    QTest::newRow("en rejected") << "rejected"
+                                 << "en"
+                                 << "rejected";
+    QTest::newRow("en from german display") << "verworfen"
+                                            << "en"
+                                            << "rejected";
+    QTest::newRow("de from english upper") << "ACCEPTED"
+                                           << "de"
+                                           << "angenommen";
+    QTest::newRow("de unknown") << "ok"
+                                << "de" << QStringLiteral("ungeprüft");
+    QTest::newRow("en unknown") << "5"
+                                << "en"
+                                << "unreviewed";
 }
 
 void TestReviewStatus::to_display()
@@ -105,8 +137,7 @@ void TestReviewStatus::to_display()
     QFETCH(QString, display);
     QCOMPARE(ReviewStatusStore::review_to_display(value, lang), display);
     // Every display value reads back as the stored value it came from.
-    QCOMPARE(ReviewStatusStore::review_from_display(display),
-             ReviewStatusStore::review_from_display(value));
+    QCOMPARE(ReviewStatusStore::review_from_display(display), ReviewStatusStore::review_from_display(value));
 }
 
 void TestReviewStatus::display_values_follow_language()
@@ -153,12 +184,9 @@ void TestReviewStatus::values_are_taken_as_text()
                                        "\"e\": {\"x\": 1}, \"f\": \"ok\"}"));
     const ReviewStatusStore store(root.path());
     const ReviewStatuses expected = {
-        {QStringLiteral("a"), QStringLiteral("Geprüft")},
-        {QStringLiteral("b"), QStringLiteral("5")},
-        {QStringLiteral("c"), QStringLiteral("true")},
-        {QStringLiteral("d"), QStringLiteral("null")},
-        {QStringLiteral("e"), QStringLiteral("{\"x\":1}")},
-        {QStringLiteral("f"), QStringLiteral("ok")},
+        {QStringLiteral("a"), QStringLiteral("Geprüft")},   {QStringLiteral("b"), QStringLiteral("5")},
+        {QStringLiteral("c"), QStringLiteral("true")},      {QStringLiteral("d"), QStringLiteral("null")},
+        {QStringLiteral("e"), QStringLiteral("{\"x\":1}")}, {QStringLiteral("f"), QStringLiteral("ok")},
     };
     QCOMPARE(store.load_review_statuses(), expected);
     QCOMPARE(store.stored_status_for(QStringLiteral("a")), QStringLiteral("reviewed"));
@@ -202,8 +230,7 @@ void TestReviewStatus::set_writes_exact_layout()
 
     const QString windows_key = QStringLiteral("E:\\codex\\Prüfprojekt\\AGENTS.md");
     QCOMPARE(store.set_review_status(windows_key, QStringLiteral("geprüft")), std::nullopt);
-    QCOMPARE(store.set_review_status(QStringLiteral("/x/\"q\".md"), QStringLiteral("UNKNOWN")),
-             std::nullopt);
+    QCOMPARE(store.set_review_status(QStringLiteral("/x/\"q\".md"), QStringLiteral("UNKNOWN")), std::nullopt);
     const QString expected = QStringLiteral("{\n"
                                             "  \"E:\\\\codex\\\\Prüfprojekt\\\\AGENTS.md\": \"reviewed\",\n"
                                             "  \"/x/\\\"q\\\".md\": \"unreviewed\"\n"
