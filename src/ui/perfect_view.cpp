@@ -67,6 +67,8 @@ PerfectView::PerfectView(InstructionGui& gui, QWidget* parent) : QWidget(parent)
     perfect_->setReadOnly(true);
     perfect_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     perfect_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Until a record is loaded (and in an empty catalogue, which loads none) no file is current.
+    perfect_->setPlainText(NO_FILE);
     column->addWidget(perfect_, 1);
 }
 
