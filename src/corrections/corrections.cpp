@@ -233,7 +233,7 @@ ActionOutcome undo_last_correction(const CorrectionStore& store, Prompter& promp
         }
         for (const QString& created : entry.created_files) {
             const QString path = json_to_path(created);
-            if (!is_inside(path, root) || passes_through_link(QFileInfo(clean_absolute(path)).path(), root))
+            if (passes_through_link(path, root, false))
                 continue;
             const QString clean = clean_absolute(path);
             const QFileInfo info(clean);

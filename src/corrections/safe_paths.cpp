@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace leitkern {
 
@@ -54,13 +55,16 @@ bool is_inside(const QString& path, const QString& folder)
     return !relative_inside(path, folder).isEmpty();
 }
 
-bool passes_through_link(const QString& path, const QString& folder)
+bool passes_through_link(const QString& path, const QString& folder, bool include_last)
 {
     const QString relative = relative_inside(path, folder);
     if (relative.isEmpty())
         return true;
     QString current = clean_absolute(folder);
-    for (const QString& part : relative.split(QLatin1Char('/'))) {
+    QStringList parts = relative.split(QLatin1Char('/'));
+    if (!include_last)
+        parts.removeLast();
+    for (const QString& part : parts) {
         current += QLatin1Char('/') + part;
         const QFileInfo info(current);
         if (is_link(info))

@@ -16,9 +16,10 @@ bool is_inside(const QString& path, const QString& folder);
 // The "/"-separated path of `path` below `folder`; empty when it is not inside.
 QString relative_inside(const QString& path, const QString& folder);
 
-// True when an existing component of `path` below `folder`, `path` itself included, is a
-// symbolic link (or a junction or shortcut on Windows). Such a path may lead anywhere.
-bool passes_through_link(const QString& path, const QString& folder);
+// True when an existing component of `path` below `folder` is a symbolic link (or a junction
+// or shortcut on Windows), or when `path` is not inside `folder` at all. Such a path may lead
+// anywhere. `path` itself is tested too unless `include_last` is false.
+bool passes_through_link(const QString& path, const QString& folder, bool include_last = true);
 
 // Deletes the folder and everything in it without ever following a link: a link is removed
 // as the link itself. Failures are ignored, so parts may remain.
