@@ -1,6 +1,7 @@
 #include "cli/cli_command.h"
 
 #include "contrast/review_status_store.h"
+#include "corrections/correction_store.h"
 
 namespace leitkern::cli {
 
@@ -17,6 +18,8 @@ int run_review(Context& ctx)
     }
     const InstructionRecord& record = ctx.record_for(ctx.positional[0]);
     const QString key = review_key(&record);
+    // Like every command that can change files, it starts with the retention cleanup.
+    CorrectionStore(ctx.root).cleanup_old_corrections();
     const ReviewStatusStore store(ctx.root);
     if (ctx.positional.size() == 1) {
         ctx.write_out((store.stored_status_for(key) + QLatin1Char('\n')).toUtf8());

@@ -3,6 +3,7 @@
 #include "catalogue/text.h"
 #include "contrast/audit.h"
 #include "contrast/review_status_store.h"
+#include "corrections/correction_store.h"
 #include "support/cli_runner.h"
 #include "support/temp_root.h"
 
@@ -157,6 +158,26 @@ private Q_SLOTS:
         QCOMPARE(r.exit_code, 0);
         QVERIFY2(r.out.contains(QStringLiteral(";AGENTS.md;\"%1\";geprüft;").arg(file).toUtf8()),
                  r.out.constData());
+    }
+
+    void review_starts_with_retention_cleanup_data()
+    {
+        QTest::addColumn<QStringList>("status");
+        QTest::newRow("reading") << QStringList{};
+        QTest::newRow("storing") << QStringList{"accepted"};
+    }
+    void review_starts_with_retention_cleanup()
+    {
+        QFETCH(QStringList, status);
+        TempRoot root;
+        const QString file = root.write("AGENTS.md", YELLOW_FILE);
+        root.write("versionierung/leitkerne-korrekturen/korrekturen.json",
+                   "[{\"id\": \"20000101-000000-alt\", \"created_at\": \"2000-01-01T00:00:00\", "
+                   "\"status\": \"applied\"}]");
+        QCOMPARE(CorrectionStore(root.path()).load_history().size(), 1);
+        const CliResult r = cli(QStringList{"review", file} + status + QStringList{"--root", root.path()});
+        QCOMPARE(r.exit_code, 0);
+        QVERIFY(CorrectionStore(root.path()).load_history().isEmpty());
     }
 
     void review_errors_data()
