@@ -143,8 +143,11 @@ QString html_unescape(const QString& s)
     qsizetype i = first;
     while (i < n) {
         if (s[i] != QLatin1Char('&')) {
-            out.append(s[i]);
-            ++i;
+            qsizetype next_amp = s.indexOf(QLatin1Char('&'), i);
+            if (next_amp < 0)
+                next_amp = n;
+            out.append(QStringView(s).mid(i, next_amp - i));
+            i = next_amp;
             continue;
         }
         qsizetype next = -1;

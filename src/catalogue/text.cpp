@@ -234,48 +234,38 @@ QString normalize_line(const QString& line)
     while (begin < n && is_leading_mark(text[begin]))
         ++begin;
 
-    // Inline code spans keep their content. A backtick directly followed by another one
-    // opens no span; the second may open one itself.
-    std::u32string unquoted;
-    unquoted.reserve(n - begin);
+    // Steps 4 to 6 run as one stream: code spans give up their backticks, whitespace
+    // runs collapse, and the characters outside the kept set vanish. The collapse looks
+    // at the characters before the deletion, so a deleted character between two blanks
+    // leaves both blanks behind.
+    QString out;
+    out.reserve(qsizetype(n - begin));
+    bool in_space_run = false;
+    auto emit = [&](char32_t c) {
+        if (is_space(c)) {
+            if (!in_space_run)
+                out.append(QLatin1Char(' '));
+            in_space_run = true;
+            return;
+        }
+        in_space_run = false;
+        if (is_kept_in_normal_form(c))
+            append_code_point(out, c);
+    };
+    // A backtick directly followed by another one opens no span; the second may open one.
     for (std::size_t i = begin; i < n;) {
         if (text[i] != U'`') {
-            unquoted.push_back(text[i++]);
+            emit(text[i++]);
             continue;
         }
         const std::size_t close = text.find(U'`', i + 1);
-        if (close == std::u32string::npos) {
-            unquoted.append(text, i, std::u32string::npos);
-            break;
-        }
-        if (close == i + 1) {
-            unquoted.push_back(U'`');
-            ++i;
+        if (close == std::u32string::npos || close == i + 1) {
+            emit(text[i++]);
             continue;
         }
-        unquoted.append(text, i + 1, close - i - 1);
+        for (std::size_t k = i + 1; k < close; ++k)
+            emit(text[k]);
         i = close + 1;
-    }
-
-    // Whitespace runs collapse before the deletion of other characters, so a deleted
-    // character between two blanks leaves both blanks behind.
-    std::u32string collapsed;
-    collapsed.reserve(unquoted.size());
-    for (std::size_t i = 0; i < unquoted.size(); ++i) {
-        if (!is_space(unquoted[i])) {
-            collapsed.push_back(unquoted[i]);
-            continue;
-        }
-        collapsed.push_back(U' ');
-        while (i + 1 < unquoted.size() && is_space(unquoted[i + 1]))
-            ++i;
-    }
-
-    QString out;
-    out.reserve(qsizetype(collapsed.size()));
-    for (const char32_t c : collapsed) {
-        if (is_kept_in_normal_form(c))
-            append_code_point(out, c);
     }
     return trim_space(out);
 }

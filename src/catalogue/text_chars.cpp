@@ -18,6 +18,8 @@ constexpr char32_t COMBINING_DOT_ABOVE = 0x0307;
 // Roman numerals) and the few modifier letters that Unicode counts as lower case.
 bool is_cased(char32_t c)
 {
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
     switch (QChar::category(c)) {
     case QChar::Letter_Lowercase:
     case QChar::Letter_Uppercase:
@@ -36,6 +38,8 @@ bool is_cased(char32_t c)
 // the word-internal punctuation of the word-break rules (apostrophe, full stop, colon...).
 bool is_case_ignorable(char32_t c)
 {
+    if (c < 0x80)
+        return c == '\'' || c == '.' || c == ':' || c == '^' || c == '`';
     switch (c) {
     case 0x0027:
     case 0x002E:
