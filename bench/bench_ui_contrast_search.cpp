@@ -86,20 +86,22 @@ Figures measure(InstructionGui& gui, const QString& path, const QString& query)
 
 void report(const char* label, const QString& relative, const Figures& f, double goal)
 {
-    const double mean = std::accumulate(f.keys.begin(), f.keys.end(), 0.0) / std::max<qsizetype>(1, f.keys.size());
+    const double mean =
+        std::accumulate(f.keys.begin(), f.keys.end(), 0.0) / std::max<qsizetype>(1, f.keys.size());
     const double worst = f.keys.isEmpty() ? 0 : *std::max_element(f.keys.begin(), f.keys.end());
     QList<double> sorted = f.keys;
     std::sort(sorted.begin(), sorted.end());
     const double median = sorted.isEmpty() ? 0 : sorted[sorted.size() / 2];
     std::printf("%-8s %s\n", label, qPrintable(relative));
-    std::printf("         %lld bytes, %lld rows; load with first render %.1f ms (contrast engine alone %.1f ms)\n",
-                static_cast<long long>(f.bytes), static_cast<long long>(f.rows), f.load_ms, f.engine_ms);
+    std::printf(
+        "         %lld bytes, %lld rows; load with first render %.1f ms (contrast engine alone %.1f ms)\n",
+        static_cast<long long>(f.bytes), static_cast<long long>(f.rows), f.load_ms, f.engine_ms);
     std::printf("         %lld keystrokes: mean %.2f ms, median %.2f ms, max %.2f ms (goal < %.0f ms) %s\n",
                 static_cast<long long>(f.keys.size()), mean, median, worst, goal,
                 worst < goal ? "OK" : "MISSED");
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {

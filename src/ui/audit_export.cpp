@@ -12,8 +12,8 @@ void export_audit_report(InstructionGui& gui, const QString& format)
 {
     const QString suffix = QLatin1Char('.') + format;
     const QString path = gui.prompter().choose_save_file(
-        gui.tr(QStringLiteral("Prüfbericht exportieren"), QStringLiteral("Export audit report")),
-        QString(), QStringLiteral("leitkerne-pruefbericht") + suffix, suffix,
+        gui.tr(QStringLiteral("Prüfbericht exportieren"), QStringLiteral("Export audit report")), QString(),
+        QStringLiteral("leitkerne-pruefbericht") + suffix, suffix,
         {format.toUpper() + QStringLiteral(" (*") + suffix + QLatin1Char(')'),
          QStringLiteral("Alle Dateien (*.*)")});
     if (path.isEmpty())
@@ -28,9 +28,8 @@ void export_audit_report(InstructionGui& gui, const QString& format)
                              e.message());
         return;
     }
-    gui.set_status(gui.tr(QStringLiteral("Prüfbericht exportiert: "),
-                          QStringLiteral("Audit report exported: "))
-                   + path);
+    gui.set_status(
+        gui.tr(QStringLiteral("Prüfbericht exportiert: "), QStringLiteral("Audit report exported: ")) + path);
 }
 
-}  // namespace leitkern
+} // namespace leitkern

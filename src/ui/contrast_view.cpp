@@ -55,12 +55,11 @@ ContrastRow placeholder_row(const QString& text)
 
 QString search_text(const ContrastRow& row)
 {
-    const QStringList parts = {row.left,  row.right,     row.status,
-                               row.check, row.left_line, row.right_line};
+    const QStringList parts = {row.left, row.right, row.status, row.check, row.left_line, row.right_line};
     return lower_text(parts.join(QLatin1Char(' ')));
 }
 
-}  // namespace
+} // namespace
 
 ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(parent), gui_(gui)
 {
@@ -113,10 +112,9 @@ void ContrastView::build_search_bar(QWidget* bar)
     grid->setVerticalSpacing(3);
     grid->setColumnStretch(1, 1);
 
-    grid->addWidget(new QLabel(gui_.tr(QStringLiteral("Eintragssuche:"),
-                                       QStringLiteral("Entry search:")),
-                               bar),
-                    0, 0, Qt::AlignLeft);
+    grid->addWidget(
+        new QLabel(gui_.tr(QStringLiteral("Eintragssuche:"), QStringLiteral("Entry search:")), bar), 0, 0,
+        Qt::AlignLeft);
     search_ = new QLineEdit(bar);
     grid->addWidget(search_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Filter:"), bar), 0, 2, Qt::AlignRight);
@@ -134,16 +132,14 @@ void ContrastView::build_search_bar(QWidget* bar)
         QStringLiteral("Clears entry search and shows all rows for the current filter again."));
     grid->addWidget(clear_button_, 0, 4, Qt::AlignRight);
     previous_button_ = gui_.make_button(
-        bar, QStringLiteral("Voriger"), QStringLiteral("Previous"),
-        [this] { jump_contrast_match(-1); },
+        bar, QStringLiteral("Voriger"), QStringLiteral("Previous"), [this] { jump_contrast_match(-1); },
         QStringLiteral("Springt zum vorherigen sichtbaren Treffer oder zur vorherigen "
                        "Vergleichszeile. Tastenkürzel: Shift+F3."),
         QStringLiteral("Jumps to the previous visible hit or comparison row. Shortcut: "
                        "Shift+F3."));
     grid->addWidget(previous_button_, 0, 5, Qt::AlignRight);
     next_button_ = gui_.make_button(
-        bar, QStringLiteral("Nächster"), QStringLiteral("Next"),
-        [this] { jump_contrast_match(+1); },
+        bar, QStringLiteral("Nächster"), QStringLiteral("Next"), [this] { jump_contrast_match(+1); },
         QStringLiteral("Springt zum nächsten sichtbaren Treffer oder zur nächsten "
                        "Vergleichszeile. Tastenkürzel: F3."),
         QStringLiteral("Jumps to the next visible hit or comparison row. Shortcut: F3."));
@@ -183,9 +179,9 @@ void ContrastView::build_table(QWidget* frame)
     header_row->setContentsMargins(0, 0, 0, 0);
     header_row->setSpacing(0);
     QFont header_font(QStringLiteral("Tahoma"), 9, QFont::Bold);
-    for (const auto& [de, en] : {std::pair{QStringLiteral("Meine MD"), QStringLiteral("My MD")},
-                                 std::pair{QStringLiteral("Neue MD für Codex"),
-                                           QStringLiteral("New MD for Codex")}}) {
+    for (const auto& [de, en] :
+         {std::pair{QStringLiteral("Meine MD"), QStringLiteral("My MD")},
+          std::pair{QStringLiteral("Neue MD für Codex"), QStringLiteral("New MD for Codex")}}) {
         auto* label = new QLabel(gui_.tr(de, en), header);
         label->setFont(header_font);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -276,9 +272,8 @@ bool ContrastView::filter_match(const ContrastRow& row, const QString& filter)
 const ContrastView::Cache& ContrastView::contrast_for_current()
 {
     const InstructionRecord& record = *gui_.current();
-    if (cache_.valid && cache_.path == record.path && cache_.title == record.title
-        && cache_.project == record.project && cache_.group == record.group
-        && cache_.text == record.text)
+    if (cache_.valid && cache_.path == record.path && cache_.title == record.title &&
+        cache_.project == record.project && cache_.group == record.group && cache_.text == record.text)
         return cache_;
 
     cache_ = Cache{};
@@ -306,8 +301,7 @@ void ContrastView::apply_light(const QString& ampel)
 {
     const Light light = light_colours(ampel);
     metrics_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 2px 4px; }")
-                                .arg(QLatin1String(light.background),
-                                     QLatin1String(light.foreground)));
+                                .arg(QLatin1String(light.background), QLatin1String(light.foreground)));
 }
 
 void ContrastView::render()
@@ -328,13 +322,12 @@ void ContrastView::render()
     const ContrastMetrics metrics = cache ? cache->metrics : contrast_metrics(placeholder);
 
     apply_light(metrics.ampel);
-    metrics_->setText(
-        QStringLiteral("Ampel: %1 | Review: %2 | Original abgedeckt: %3% | Original-Eintraege: "
-                       "%4 | kritisch: %5 | Zusaetze rechts: %6 | Code/Formate: %7 | Scroll: "
-                       "gemeinsame Zeilen")
-            .arg(metrics.ampel, review_->currentText(), QString::number(metrics.coverage),
-                 QString::number(metrics.original), QString::number(metrics.critical),
-                 QString::number(metrics.right_only), QString::number(metrics.code_rows)));
+    metrics_->setText(QStringLiteral("Ampel: %1 | Review: %2 | Original abgedeckt: %3% | Original-Eintraege: "
+                                     "%4 | kritisch: %5 | Zusaetze rechts: %6 | Code/Formate: %7 | Scroll: "
+                                     "gemeinsame Zeilen")
+                          .arg(metrics.ampel, review_->currentText(), QString::number(metrics.coverage),
+                               QString::number(metrics.original), QString::number(metrics.critical),
+                               QString::number(metrics.right_only), QString::number(metrics.code_rows)));
 
     const QString filter = filter_->currentText();
     const QString query = lower_text(trim_space(search_->text()));
@@ -427,4 +420,4 @@ void ContrastView::set_review_status()
     gui_.set_status(QStringLiteral("Review-Status gespeichert: %1").arg(value));
 }
 
-}  // namespace leitkern
+} // namespace leitkern

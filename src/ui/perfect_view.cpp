@@ -22,7 +22,7 @@ namespace {
 
 const QString NO_FILE = QStringLiteral("Keine Datei ausgewaehlt.");
 
-}  // namespace
+} // namespace
 
 PerfectView::PerfectView(InstructionGui& gui, QWidget* parent) : QWidget(parent), gui_(gui)
 {
@@ -106,11 +106,11 @@ void PerfectView::export_perfect_text(const QString& suffix)
         return;
     }
     const QString base = slugify(record->title, 60);
-    const QString path = gui_.prompter().choose_save_file(
-        QStringLiteral("Perfekte Fassung exportieren"), QString(),
-        base + QStringLiteral(".perfect") + suffix, suffix,
-        {QStringLiteral("Markdown/Text (*") + suffix + QLatin1Char(')'),
-         QStringLiteral("Alle Dateien (*.*)")});
+    const QString path =
+        gui_.prompter().choose_save_file(QStringLiteral("Perfekte Fassung exportieren"), QString(),
+                                         base + QStringLiteral(".perfect") + suffix, suffix,
+                                         {QStringLiteral("Markdown/Text (*") + suffix + QLatin1Char(')'),
+                                          QStringLiteral("Alle Dateien (*.*)")});
     if (path.isEmpty())
         return;
     try {
@@ -144,9 +144,9 @@ void PerfectView::preview_stage_perfect()
     auto* text = new QPlainTextEdit(window);
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    text->setPlainText(QStringLiteral("ORIGINAL\n========\n\n") + record.text
-                       + QStringLiteral("\n\nPERFEKTE FASSUNG\n================\n\n")
-                       + perfect_instruction_text(record));
+    text->setPlainText(QStringLiteral("ORIGINAL\n========\n\n") + record.text +
+                       QStringLiteral("\n\nPERFEKTE FASSUNG\n================\n\n") +
+                       perfect_instruction_text(record));
     text->setReadOnly(true);
     text->setObjectName(QStringLiteral("preview_text"));
     column->addWidget(text, 1);
@@ -187,4 +187,4 @@ void PerfectView::stage_perfect_record(const InstructionRecord& record)
     finish_action(outcome, gui_.prompter(), {}, [this](const QString& text) { gui_.set_status(text); });
 }
 
-}  // namespace leitkern
+} // namespace leitkern

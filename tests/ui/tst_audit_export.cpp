@@ -41,7 +41,7 @@ struct Session {
     }
 };
 
-}  // namespace
+} // namespace
 
 class TestAuditExport : public QObject {
     Q_OBJECT
@@ -64,12 +64,18 @@ void TestAuditExport::writes_the_core_bytes_data()
     const QString en_title = QStringLiteral("Export audit report");
     const QString de_status = QStringLiteral("Prüfbericht exportiert: ");
     const QString en_status = QStringLiteral("Audit report exported: ");
-    QTest::newRow("json, German") << "de" << "json" << de_title << de_status;
-    QTest::newRow("csv, German") << "de" << "csv" << de_title << de_status;
-    QTest::newRow("html, German") << "de" << "html" << de_title << de_status;
-    QTest::newRow("json, English") << "en" << "json" << en_title << en_status;
-    QTest::newRow("csv, English") << "en" << "csv" << en_title << en_status;
-    QTest::newRow("html, English") << "en" << "html" << en_title << en_status;
+    QTest::newRow("json, German") << "de"
+                                  << "json" << de_title << de_status;
+    QTest::newRow("csv, German") << "de"
+                                 << "csv" << de_title << de_status;
+    QTest::newRow("html, German") << "de"
+                                  << "html" << de_title << de_status;
+    QTest::newRow("json, English") << "en"
+                                   << "json" << en_title << en_status;
+    QTest::newRow("csv, English") << "en"
+                                  << "csv" << en_title << en_status;
+    QTest::newRow("html, English") << "en"
+                                   << "html" << en_title << en_status;
 }
 
 void TestAuditExport::writes_the_core_bytes()
@@ -117,8 +123,10 @@ void TestAuditExport::failure_shows_error_box_data()
 {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<QString>("title");
-    QTest::newRow("German") << "de" << "Prüfbericht";
-    QTest::newRow("English") << "en" << "Audit report";
+    QTest::newRow("German") << "de"
+                            << "Prüfbericht";
+    QTest::newRow("English") << "en"
+                             << "Audit report";
 }
 
 void TestAuditExport::failure_shows_error_box()

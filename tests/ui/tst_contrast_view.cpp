@@ -23,17 +23,16 @@ using namespace leitkern;
 namespace {
 
 // Line 8 to 10 hold a code block, line 4 a numbered item, line 5 a row of equals signs.
-const QString ALPHA = QStringLiteral(
-    "# Alpha Regeln\n"
-    "\n"
-    "- Immer mit Sicherung arbeiten.\n"
-    "1. Schritt eins ausfuehren.\n"
-    "===\n"
-    "Siehe E:\\codex\\AGENTS.md fuer Details.\n"
-    "\n"
-    "```powershell\n"
-    "Get-Item .\n"
-    "```\n");
+const QString ALPHA = QStringLiteral("# Alpha Regeln\n"
+                                     "\n"
+                                     "- Immer mit Sicherung arbeiten.\n"
+                                     "1. Schritt eins ausfuehren.\n"
+                                     "===\n"
+                                     "Siehe E:\\codex\\AGENTS.md fuer Details.\n"
+                                     "\n"
+                                     "```powershell\n"
+                                     "Get-Item .\n"
+                                     "```\n");
 
 QString many_rules(int count)
 {
@@ -109,17 +108,16 @@ struct Session {
     }
 };
 
-QList<ContrastRow> expected_rows(const QList<ContrastRow>& rows, const QString& filter,
-                                 const QString& query)
+QList<ContrastRow> expected_rows(const QList<ContrastRow>& rows, const QString& filter, const QString& query)
 {
     QList<ContrastRow> out;
     const QString q = lower_text(trim_space(query));
     for (const ContrastRow& row : rows) {
         if (!ContrastView::filter_match(row, filter))
             continue;
-        const QString haystack = lower_text(QStringList{row.left, row.right, row.status, row.check,
-                                                        row.left_line, row.right_line}
-                                                .join(QLatin1Char(' ')));
+        const QString haystack = lower_text(
+            QStringList{row.left, row.right, row.status, row.check, row.left_line, row.right_line}.join(
+                QLatin1Char(' ')));
         if (!q.isEmpty() && !haystack.contains(q))
             continue;
         out << row;
@@ -132,7 +130,7 @@ QColor pixel_of(QWidget* widget)
     return QColor(widget->grab().toImage().pixel(1, 1));
 }
 
-}  // namespace
+} // namespace
 
 class TestContrastView : public QObject {
     Q_OBJECT
@@ -167,8 +165,8 @@ void TestContrastView::cell_text_data()
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
 
-    ContrastRow pair{QStringLiteral("- a"), QStringLiteral("- b"), STATUS_REWORDED, KIND_RULE,
-                     CHECK_REVIEW, QStringLiteral("3"), QStringLiteral("17")};
+    ContrastRow pair{QStringLiteral("- a"), QStringLiteral("- b"), STATUS_REWORDED,     KIND_RULE,
+                     CHECK_REVIEW,          QStringLiteral("3"),   QStringLiteral("17")};
     QTest::newRow("pair: span on the left, span and check on the right")
         << pair << QStringLiteral("Zeile 3\n- a") << QStringLiteral("Zeile 17 | gleichwertig prüfen\n- b");
     ContrastRow right_only{{}, QStringLiteral("- neu"), STATUS_RIGHT_ONLY, KIND_RULE, CHECK_EXTRA,
@@ -176,7 +174,7 @@ void TestContrastView::cell_text_data()
     QTest::newRow("right-only: empty left cell")
         << right_only << QString() << QStringLiteral("Zeile 2 | Zusatzregel\n- neu");
     ContrastRow code{QStringLiteral("```\nx\n```"), {}, STATUS_LEFT_ONLY, KIND_CODE, CHECK_LOSS,
-                     QStringLiteral("7-9"), {}};
+                     QStringLiteral("7-9"),         {}};
     QTest::newRow("code block span") << code << QStringLiteral("Zeile 7-9\n```\nx\n```") << QString();
     ContrastRow bare{QStringLiteral("Keine Datei ausgewaehlt."), {}, STATUS_LEFT_ONLY, {}, {}, {}, {}};
     QTest::newRow("no span, no prefix") << bare << QStringLiteral("Keine Datei ausgewaehlt.") << QString();
@@ -249,17 +247,28 @@ void TestContrastView::filter_and_search_data()
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("query");
 
-    QTest::newRow("all rows") << "all" << "";
-    QTest::newRow("blank search counts as none") << "all" << "   ";
-    QTest::newRow("status word") << "all" << "left-only";
-    QTest::newRow("check text, other letter case") << "all" << "KRITISCHE";
-    QTest::newRow("line span inside a longer span") << "all" << "10";
-    QTest::newRow("prefix word is not searched") << "all" << "zeile 3";
-    QTest::newRow("no hit") << "all" << "gibt es nirgends";
-    QTest::newRow("filter code") << "code" << "";
-    QTest::newRow("filter gaps") << "gaps" << "";
-    QTest::newRow("filter right-only with search") << "right-only" << "sicherung";
-    QTest::newRow("filter reworded") << "reworded" << "";
+    QTest::newRow("all rows") << "all"
+                              << "";
+    QTest::newRow("blank search counts as none") << "all"
+                                                 << "   ";
+    QTest::newRow("status word") << "all"
+                                 << "left-only";
+    QTest::newRow("check text, other letter case") << "all"
+                                                   << "KRITISCHE";
+    QTest::newRow("line span inside a longer span") << "all"
+                                                    << "10";
+    QTest::newRow("prefix word is not searched") << "all"
+                                                 << "zeile 3";
+    QTest::newRow("no hit") << "all"
+                            << "gibt es nirgends";
+    QTest::newRow("filter code") << "code"
+                                 << "";
+    QTest::newRow("filter gaps") << "gaps"
+                                 << "";
+    QTest::newRow("filter right-only with search") << "right-only"
+                                                   << "sicherung";
+    QTest::newRow("filter reworded") << "reworded"
+                                     << "";
 }
 
 void TestContrastView::filter_and_search()

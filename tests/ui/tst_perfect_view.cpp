@@ -24,10 +24,9 @@ using namespace leitkern;
 
 namespace {
 
-const QString ALPHA = QStringLiteral(
-    "# Alpha Regeln\n"
-    "- Immer mit Sicherung arbeiten.\n"
-    "1. Schritt eins ausfuehren.\n");
+const QString ALPHA = QStringLiteral("# Alpha Regeln\n"
+                                     "- Immer mit Sicherung arbeiten.\n"
+                                     "1. Schritt eins ausfuehren.\n");
 
 struct Session {
     TempSettings settings;
@@ -82,7 +81,7 @@ QDateTime pinned_time()
     return QDateTime(QDate(2026, 6, 5), QTime(14, 30, 12));
 }
 
-}  // namespace
+} // namespace
 
 class TestPerfectView : public QObject {
     Q_OBJECT
@@ -153,9 +152,15 @@ void TestPerfectView::export_writes_the_shown_text_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("suggested");
-    QTest::newRow("AGENTS.md as Markdown") << "alpha/AGENTS.md" << ".md" << "agents-md.perfect.md";
-    QTest::newRow("AGENTS.md as text") << "alpha/AGENTS.md" << ".txt" << "agents-md.perfect.txt";
-    QTest::newRow("arbeitsregeln") << "beta/arbeitsregeln.md" << ".md" << "arbeitsregeln-md.perfect.md";
+    QTest::newRow("AGENTS.md as Markdown") << "alpha/AGENTS.md"
+                                           << ".md"
+                                           << "agents-md.perfect.md";
+    QTest::newRow("AGENTS.md as text") << "alpha/AGENTS.md"
+                                       << ".txt"
+                                       << "agents-md.perfect.txt";
+    QTest::newRow("arbeitsregeln") << "beta/arbeitsregeln.md"
+                                   << ".md"
+                                   << "arbeitsregeln-md.perfect.md";
 }
 
 void TestPerfectView::export_writes_the_shown_text()
@@ -230,9 +235,9 @@ void TestPerfectView::preview_is_a_separate_window()
     auto* text = window->findChild<QPlainTextEdit*>(QStringLiteral("preview_text"));
     QVERIFY(text);
     QVERIFY(text->isReadOnly());
-    QCOMPARE(text->toPlainText(),
-             QStringLiteral("ORIGINAL\n========\n\n") + ALPHA
-                 + QStringLiteral("\n\nPERFEKTE FASSUNG\n================\n\n") + s.perfect());
+    QCOMPARE(text->toPlainText(), QStringLiteral("ORIGINAL\n========\n\n") + ALPHA +
+                                      QStringLiteral("\n\nPERFEKTE FASSUNG\n================\n\n") +
+                                      s.perfect());
 
     // The main window stays usable while the preview is open.
     s.view->copy_perfect_text();
@@ -260,13 +265,13 @@ void TestPerfectView::staging_writes_note_backup_and_history_and_undo_takes_it_b
     QTRY_VERIFY(!window);
 
     const QString id = QStringLiteral("20260605-143012-agents-md");
-    const QString note = s.paths().correction_notes + QStringLiteral("/") + id
-                         + QStringLiteral("-perfekte-fassung.md");
-    QCOMPARE(s.root.read(QStringLiteral("versionierung/leitkerne-korrekturen/notizen/") + id
-                         + QStringLiteral("-perfekte-fassung.md")),
+    const QString note =
+        s.paths().correction_notes + QStringLiteral("/") + id + QStringLiteral("-perfekte-fassung.md");
+    QCOMPARE(s.root.read(QStringLiteral("versionierung/leitkerne-korrekturen/notizen/") + id +
+                         QStringLiteral("-perfekte-fassung.md")),
              encode_text(staged_note_text(*s.gui->current(), s.perfect())));
-    QCOMPARE(s.root.read(QStringLiteral("versionierung/leitkerne-korrekturen/backups/") + id
-                         + QStringLiteral("/alpha/AGENTS.md")),
+    QCOMPARE(s.root.read(QStringLiteral("versionierung/leitkerne-korrekturen/backups/") + id +
+                         QStringLiteral("/alpha/AGENTS.md")),
              ALPHA.toUtf8());
     QCOMPARE(s.root.read(QStringLiteral("alpha/AGENTS.md")), ALPHA.toUtf8());
     QCOMPARE(QFileInfo(file).lastModified(), modified);
@@ -283,14 +288,14 @@ void TestPerfectView::staging_writes_note_backup_and_history_and_undo_takes_it_b
     const ScriptedPrompter::Entry* info = s.prompter.last(QStringLiteral("info"));
     QVERIFY(info);
     QCOMPARE(info->title, QStringLiteral("Vorgemerkt"));
-    QCOMPARE(info->text, QStringLiteral("Die perfekte Fassung wurde als Vorschlag gespeichert.\n\n")
-                             + path_to_json(note));
+    QCOMPARE(info->text, QStringLiteral("Die perfekte Fassung wurde als Vorschlag gespeichert.\n\n") +
+                             path_to_json(note));
 
     const ActionOutcome undone = undo_last_correction(store, s.prompter);
     QVERIFY(undone.done());
     QVERIFY(!QFileInfo::exists(note));
-    QVERIFY(s.root.exists(QStringLiteral("versionierung/leitkerne-korrekturen/backups/") + id
-                          + QStringLiteral("/alpha/AGENTS.md")));
+    QVERIFY(s.root.exists(QStringLiteral("versionierung/leitkerne-korrekturen/backups/") + id +
+                          QStringLiteral("/alpha/AGENTS.md")));
     QCOMPARE(s.root.read(QStringLiteral("alpha/AGENTS.md")), ALPHA.toUtf8());
     history = store.load_history();
     QCOMPARE(history.size(), 1);
