@@ -57,6 +57,20 @@ int FlowFrame::available_width() const
 
 FlowFrame::Grid FlowFrame::arrange(int available) const
 {
+    // Rows break on the items' own widths, but the columns are shared by all rows, so a wide
+    // item in a later row can push an earlier row past the right edge. Breaking earlier until
+    // the shared grid fits keeps every item visible.
+    Grid grid = arrange_rows(available);
+    int limit = available;
+    while (grid.width > available && limit > 1 && grid.column_widths.size() > 1) {
+        limit = std::max(1, limit - std::max(1, grid.width - available));
+        grid = arrange_rows(limit);
+    }
+    return grid;
+}
+
+FlowFrame::Grid FlowFrame::arrange_rows(int available) const
+{
     Grid grid;
     int row = 0;
     int column = 0;

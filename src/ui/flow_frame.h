@@ -52,6 +52,7 @@ private:
         int height = 0;
     };
     Grid arrange(int available) const;
+    Grid arrange_rows(int available) const;
     int available_width() const;
 
     QList<Item> flow_items_;

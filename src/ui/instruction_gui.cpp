@@ -353,6 +353,8 @@ void InstructionGui::_build_tabs()
 {
     QStackedWidget* notebook = frame_->notebook();
     auto add = [this](const QString& key, QWidget* tab_page, const QString& de, const QString& en) {
+        // The widest page must not dictate the window's width: the window has to fit 920 pixels.
+        tab_page->setMinimumWidth(1);
         pages_.append({key, tab_page});
         frame_->add_visible_tab(tab_page, de, en);
     };

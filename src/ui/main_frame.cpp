@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace leitkern {
 
 namespace {
@@ -244,8 +246,31 @@ QSplitter* MainFrame::build_panes()
     panes_->addWidget(right);
     panes_->setStretchFactor(0, 0);
     panes_->setStretchFactor(1, 1);
-    panes_->setSizes({320, 860});
     return panes_;
+}
+
+void MainFrame::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!sized_)
+        QTimer::singleShot(0, this, [this] { size_panes(); });
+}
+
+void MainFrame::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (isVisible())
+        size_panes();
+}
+
+void MainFrame::size_panes()
+{
+    // A splitter honours pane sizes only once it has its real width, so the left pane gets
+    // its 320 pixels at the first layout of the shown window.
+    if (sized_ || panes_->width() <= 320)
+        return;
+    sized_ = true;
+    panes_->setSizes({320, panes_->width() - 320 - panes_->handleWidth()});
 }
 
 void MainFrame::add_visible_tab(QWidget* page, const QString& de, const QString& en)

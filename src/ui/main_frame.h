@@ -45,10 +45,15 @@ public:
     QComboBox* language_box() const;
     QSplitter* panes() const;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* build_header();
     FlowFrame* build_toolbar();
     QSplitter* build_panes();
+    void size_panes();
 
     InstructionGui& gui_;
     QLabel* root_line_ = nullptr;
@@ -60,6 +65,7 @@ private:
     FlowFrame* tab_button_bar_ = nullptr;
     QStackedWidget* notebook_ = nullptr;
     QList<QPair<QWidget*, QPushButton*>> visible_tabs_;
+    bool sized_ = false;
 };
 
 } // namespace leitkern

@@ -1,0 +1,61 @@
+// Screenshots of the main window in both languages at the normal and the minimum size.
+// Usage: bench_ui_screenshots ROOT OUTDIR
+#include "app/prompter.h"
+#include "app/settings.h"
+#include "ui/instruction_gui.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+void settle()
+{
+    // The wrapping bars lay out when idle and may change the layout once more.
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: bench_ui_screenshots ROOT OUTDIR\n");
+        return 2;
+    }
+    QTemporaryDir settings;
+    qputenv("APPDATA", settings.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    leitkern::initialize_root();
+    leitkern::set_instruction_root(QString::fromLocal8Bit(argv[1]), false);
+    leitkern::set_root_from_cli(true);
+    const QDir out(QString::fromLocal8Bit(argv[2]));
+
+    for (const QString& lang : {QStringLiteral("de"), QStringLiteral("en")}) {
+        leitkern::FixedPrompter prompter(false);
+        leitkern::InstructionGui::Options options;
+        options.prompter = &prompter;
+        options.lang = lang;
+        leitkern::InstructionGui gui(options);
+        QMainWindow* window = gui.window();
+        window->show();
+        const QList<QPair<QSize, QString>> sizes = {{QSize(1180, 760), QStringLiteral("normal")},
+                                                    {QSize(920, 560), QStringLiteral("minimum")}};
+        for (const auto& [size, name] : sizes) {
+            window->resize(size);
+            settle();
+            const QString file = out.filePath(QStringLiteral("window-%1-%2.png").arg(lang, name));
+            window->grab().save(file);
+            std::printf("%s\n", qPrintable(file));
+        }
+    }
+    return 0;
+}
