@@ -1,7 +1,7 @@
 // Types a search into the side-by-side view, one keystroke at a time, and measures each
 // re-render including the repaint of the table. Runs on a copy of the root's central files
 // plus a large and a typical project file, so the window builds quickly.
-// Usage: bench_ui_contrast_search ROOT [LARGE_FILE] [TYPICAL_FILE] [QUERY]
+// Usage: bench_ui_contrast_search ROOT [LARGE_FILE] [TYPICAL_FILE] [QUERY] [SCREENSHOT.png]
 // (files relative to ROOT; defaults fit `make_root.py --size huge`).
 #include "app/constants.h"
 #include "app/prompter.h"
@@ -109,7 +109,9 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_ui_contrast_search ROOT [LARGE_FILE] [TYPICAL_FILE] [QUERY]\n");
+        std::fprintf(
+            stderr,
+            "usage: bench_ui_contrast_search ROOT [LARGE_FILE] [TYPICAL_FILE] [QUERY] [SCREENSHOT.png]\n");
         return 2;
     }
     const QString source = QString::fromLocal8Bit(argv[1]);
@@ -152,5 +154,11 @@ int main(int argc, char* argv[])
     std::printf("query \"%s\", window 1280x860, offscreen\n", qPrintable(query));
     report("typical", typical, measure(gui, typical_path, query), 30);
     report("large", large, measure(gui, large_path, query), 200);
+    if (argc > 5) {
+        // The typical file once more, as a picture of the tab for a look at the layout.
+        gui.load_record(find_record(gui.catalogue(), typical_path));
+        QApplication::processEvents();
+        gui.window()->grab().save(QString::fromLocal8Bit(argv[5]));
+    }
     return 0;
 }
