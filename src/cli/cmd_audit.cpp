@@ -42,8 +42,9 @@ int run_audit(Context& ctx)
 
 const Registrar registrar({
     QStringLiteral("audit"),
-    QStringLiteral("audit [--format json|csv|html] [--output PATH] [--fail-on rot|gelb]"),
-    QStringLiteral("Prüfbericht aller Dateien (Ampel, Abdeckung, Review-Status)"),
+    QStringLiteral("audit [OPTIONEN]"),
+    QStringLiteral("Prüfbericht aller Dateien; --format json|csv|html (Standard json), --output PFAD, "
+                   "--fail-on rot|gelb (Exit 1 bei dieser Ampel)"),
     40,
     {QStringLiteral("--format"), QStringLiteral("--output"), QStringLiteral("--fail-on")},
     0,
