@@ -88,7 +88,6 @@ ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(paren
     }
     legend_row->addStretch(1);
     grid->addWidget(legend, 0, 0);
-    grid->addItem(new QSpacerItem(0, 4), 1, 0);
 
     auto* bar = new QWidget(this);
     build_search_bar(bar);

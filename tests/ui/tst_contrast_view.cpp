@@ -9,6 +9,7 @@
 #include "ui/editor_tab.h"
 #include "ui/instruction_gui.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -150,6 +151,7 @@ private Q_SLOTS:
 
     void stepping_wraps_and_scrolls();
     void stepping_follows_hits();
+    void f3_steps_from_any_tab();
     void left_cell_click_jumps_to_editor();
     void right_cell_and_spanless_cells_do_not_react();
 
@@ -414,6 +416,28 @@ void TestContrastView::stepping_follows_hits()
     QCOMPARE(view.shown_rows().size(), 1);
     view.find_previous();
     QCOMPARE(view.jump_index(), 0);
+}
+
+void TestContrastView::f3_steps_from_any_tab()
+{
+    Session s;
+    s.start();
+    s.load(QStringLiteral("beta/AGENTS.md"));
+    s.gui->select_tab(tab_key::EDIT);
+    QApplication::setActiveWindow(s.gui->window());
+    QVERIFY(QTest::qWaitForWindowActive(s.gui->window()));
+    const int n = int(s.view->shown_rows().size());
+
+    QTest::keyClick(s.gui->window(), Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(s.view->jump_index(), n - 2);
+    QCOMPARE(s.view->table()->verticalScrollBar()->value(), s.view->table()->verticalScrollBar()->maximum());
+    QTest::keyClick(s.gui->window(), Qt::Key_F3);
+    QTest::keyClick(s.gui->window(), Qt::Key_F3);
+    QCOMPARE(s.view->jump_index(), 0);
+    QCOMPARE(s.view->table()->verticalScrollBar()->value(), 0);
+    QTest::keyClick(s.gui->window(), Qt::Key_F3);
+    QCOMPARE(s.view->jump_index(), 1);
+    QCOMPARE(s.gui->current_tab(), tab_key::EDIT);
 }
 
 void TestContrastView::left_cell_click_jumps_to_editor()
