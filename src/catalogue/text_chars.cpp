@@ -15,7 +15,8 @@ constexpr char32_t CAPITAL_I_WITH_DOT = 0x0130;
 constexpr char32_t COMBINING_DOT_ABOVE = 0x0307;
 
 // Letters with a case, including those that only have a case mapping (circled letters,
-// Roman numerals) and the few modifier letters that Unicode counts as lower case.
+// Roman numerals) and those Unicode counts as cased without one (some modifier letters,
+// the squared and negative circled capitals).
 bool is_cased(char32_t c)
 {
     if (c < 0x80)
@@ -29,7 +30,8 @@ bool is_cased(char32_t c)
         break;
     }
     if (c == 0x00AA || c == 0x00BA || (c >= 0x02B0 && c <= 0x02B8) || (c >= 0x02C0 && c <= 0x02C1) ||
-        (c >= 0x02E0 && c <= 0x02E4) || c == 0x0345 || c == 0x037A)
+        (c >= 0x02E0 && c <= 0x02E4) || c == 0x0345 || c == 0x037A || (c >= 0x1F130 && c <= 0x1F149) ||
+        (c >= 0x1F150 && c <= 0x1F169) || (c >= 0x1F170 && c <= 0x1F189))
         return true;
     return QChar::toLower(c) != c || QChar::toUpper(c) != c;
 }

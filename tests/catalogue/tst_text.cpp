@@ -252,6 +252,8 @@ private Q_SLOTS:
         QTest::newRow("sigma with combining accent") << u"ΑΣ\u0301"_qs << u"ας\u0301"_qs;
         QTest::newRow("double sigma") << u"ΑΣΣ"_qs << u"ασς"_qs;
         QTest::newRow("sigma before digit") << u"ΑΣ1"_qs << u"ας1"_qs;
+        QTest::newRow("sigma after squared capital without mapping")
+            << (cp(0x1F130) + u"Σ"_qs) << (cp(0x1F130) + u"ς"_qs);
     }
 
     void lower_text()
