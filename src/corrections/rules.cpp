@@ -30,6 +30,24 @@ bool has(const QString& lowered, const QString& pattern)
     return lowered.contains(pattern);
 }
 
+constexpr char16_t KELVIN_SIGN = 0x212A;
+constexpr char16_t CAPITAL_I_WITH_DOT = 0x0130;
+
+// What a UTF-16 unit of the original contributes to the lower-cased text, as far as an
+// ASCII pattern can see it: lower_text maps only A-Z and the Kelvin sign to ASCII letters,
+// and the capital I with dot to "i" plus a combining dot, whose "i" can only end a match.
+// Everything else lower-cases to something that is not ASCII or stays as it is.
+inline char16_t ascii_lower(char16_t c)
+{
+    if (c >= u'A' && c <= u'Z')
+        return c + 32;
+    if (c < 0x80)
+        return c;
+    if (c == KELVIN_SIGN)
+        return u'k';
+    return 0;
+}
+
 ContradictionIssue central_issue()
 {
     ContradictionIssue issue;
@@ -171,10 +189,11 @@ ContradictionIssue project_issue(const InstructionRecord& record)
 void add_project_issues(QList<ContradictionIssue>& issues, const InstructionRecord& record,
                         const QString& combined_low)
 {
-    const QString text_low = lower_text(record.text);
+    const QString& text = record.text;
     const QString& project = record.project;
 
-    if (has(text_low, QStringLiteral("%appdata%")) && has(combined_low, QStringLiteral("%localappdata%"))) {
+    if (_contains_lowered(text, QStringLiteral("%appdata%")) &&
+        has(combined_low, QStringLiteral("%localappdata%"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": %APPDATA% vs. %LOCALAPPDATA%");
         issue.side_b = QStringLiteral("APP-BAUEN.md nennt %LOCALAPPDATA% als stabilen Runtime-Ort.");
@@ -190,7 +209,7 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
         issues.append(issue);
     }
 
-    if (has(text_low, QStringLiteral("keine nachfragen")) &&
+    if (_contains_lowered(text, QStringLiteral("keine nachfragen")) &&
         has(combined_low, QStringLiteral("rueckfragen nur"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": keine Nachfragen vs. Rueckfragen bei Risiko");
@@ -208,7 +227,7 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
         issues.append(issue);
     }
 
-    if (has(text_low, QStringLiteral("powershell")) &&
+    if (_contains_lowered(text, QStringLiteral("powershell")) &&
         has(combined_low, QStringLiteral("keine powershell"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": PowerShell-Erwaehnung vs. Installer-Verbot");
@@ -257,6 +276,42 @@ QString issue_id(const ContradictionIssue& issue)
     return slugify(parts.join(QLatin1Char('|')));
 }
 
+bool _contains_lowered(const QString& text, const QString& pattern)
+{
+    bool ascii = !pattern.isEmpty();
+    for (QChar c : pattern)
+        ascii = ascii && c.unicode() < 0x80 && c.unicode() != 0 && !(c >= u'A' && c <= u'Z');
+    if (!ascii)
+        return lower_text(text).contains(pattern);
+
+    const char16_t* p = reinterpret_cast<const char16_t*>(pattern.constData());
+    const qsizetype m = pattern.size();
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    // The units that can stand for the first pattern character, for a tight skip loop.
+    const char16_t first = p[0];
+    const char16_t first_upper = first >= u'a' && first <= u'z' ? first - 32 : first;
+    char16_t first_other = first;
+    if (first == u'k')
+        first_other = KELVIN_SIGN;
+    else if (first == u'i' && m == 1)
+        first_other = CAPITAL_I_WITH_DOT;
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        while (i + m <= n && t[i] != first && t[i] != first_upper && t[i] != first_other)
+            ++i;
+        if (i + m > n)
+            break;
+        qsizetype j = 0;
+        while (j < m && ascii_lower(t[i + j]) == p[j])
+            ++j;
+        if (j == m)
+            return true;
+        if (j == m - 1 && p[j] == u'i' && t[i + j] == CAPITAL_I_WITH_DOT)
+            return true;
+    }
+    return false;
+}
+
 QString _central_text(const QList<InstructionRecord>& records, const QString& name)
 {
     const QString wanted = lower_text(name);
@@ -288,10 +343,9 @@ QStringList _find_lines(const QString& text, const QStringList& patterns, int li
         wanted.append(lower_text(pattern));
     const QStringList lines = split_lines(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString low = lower_text(lines[i]);
         bool all = true;
         for (const QString& pattern : wanted) {
-            if (!low.contains(pattern)) {
+            if (!_contains_lowered(lines[i], pattern)) {
                 all = false;
                 break;
             }

@@ -38,6 +38,10 @@ struct ContradictionIssue {
 // build_contradiction_issues, not here.
 QString issue_id(const ContradictionIssue& issue);
 
+// Whether lower_text(text) contains `pattern` (given in lower case), without building the
+// lower-cased copy when the pattern is ASCII.
+bool _contains_lowered(const QString& text, const QString& pattern);
+
 // Text of the first central record whose file name equals `name` ignoring case; empty when
 // there is none.
 QString _central_text(const QList<InstructionRecord>& records, const QString& name);

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <cstdint>
+
 using namespace leitkern;
 
 namespace {
@@ -87,6 +89,9 @@ class TestRules : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void contains_lowered_data();
+    void contains_lowered();
+    void contains_lowered_agrees_with_lower_text();
     void find_lines_data();
     void find_lines();
 
@@ -107,6 +112,76 @@ private Q_SLOTS:
     void evaluation_is_repeatable();
     void json_has_thirteen_fields_in_order();
 };
+
+void TestRules::contains_lowered_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("plain") << "use powershell here"
+                           << "powershell" << true;
+    QTest::newRow("upper case") << "POWERSHELL"
+                                << "powershell" << true;
+    QTest::newRow("at the very end") << "x %APPDATA%"
+                                     << "%appdata%" << true;
+    QTest::newRow("cut short at the end") << "x %APPDATA"
+                                          << "%appdata%" << false;
+    QTest::newRow("kelvin sign lower-cases to k") << "\u212Aeine Nachfragen"
+                                                  << "keine nachfragen" << true;
+    QTest::newRow("kelvin sign inside") << "Ba\u212Aup"
+                                        << "bakup" << true;
+    QTest::newRow("long s stays long s") << "Power\u017Fhell"
+                                         << "powershell" << false;
+    QTest::newRow("dotted I gives i and a dot") << "KE\u0130NE NACHFRAGEN"
+                                                << "keine nachfragen" << false;
+    QTest::newRow("dotted I may end a match") << "ANT\u0130"
+                                              << "anti" << true;
+    QTest::newRow("dotless i is no i") << "ke\u0131ne"
+                                       << "keine" << false;
+    QTest::newRow("non-breaking space is no blank") << "keine\u00a0nachfragen"
+                                                    << "keine nachfragen" << false;
+    QTest::newRow("overlapping start") << "kkeine nachfragen"
+                                       << "keine nachfragen" << true;
+    QTest::newRow("non-ascii pattern") << "GRÜN"
+                                       << "grün" << true;
+    QTest::newRow("empty pattern") << ""
+                                   << "" << true;
+    QTest::newRow("empty text") << ""
+                                << "x" << false;
+}
+
+void TestRules::contains_lowered()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, expected);
+    QCOMPARE(_contains_lowered(text, pattern), expected);
+    QCOMPARE(lower_text(text).contains(pattern), expected);
+}
+
+void TestRules::contains_lowered_agrees_with_lower_text()
+{
+    // Random texts over the characters whose lower-casing is unusual.
+    const QList<char32_t> alphabet{U'k',   U'K',   U'e',   U'E',    U'i',   U'I',   U'n',
+                                   U' ',   U'%',   U'a',   U'A',    0x212A, 0x0130, 0x0131,
+                                   0x017F, 0x00DF, 0x03A3, 0x1F600, 0x00A0, U'\n'};
+    const QStringList patterns{"kein", "ki", "kei", "%a", "a%", "ik", "k k", "i", "ii", "ni", "k"};
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = int(next() >> 28);
+        for (int i = 0; i < length; ++i) {
+            const char32_t c = alphabet[int((next() >> 16) % alphabet.size())];
+            text += QString::fromUcs4(&c, 1);
+        }
+        for (const QString& pattern : patterns) {
+            if (_contains_lowered(text, pattern) != lower_text(text).contains(pattern))
+                QFAIL(qPrintable(QStringLiteral("text %1, pattern %2").arg(text, pattern)));
+        }
+    }
+}
 
 void TestRules::find_lines_data()
 {
