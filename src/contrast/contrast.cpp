@@ -363,36 +363,69 @@ bool is_edge_punctuation(QChar c)
 
 // ---- alignment ----
 
+// What the bounds need of a unit, built only when a pair is not settled by its keys alone.
 struct PreparedUnit {
+    bool ready = false;
     u32 key;
-    size_t hash = 0;
     std::vector<int> tokens;                           // sorted token ids
     std::vector<std::pair<char32_t, int>> characters;  // sorted character counts of the key
+    PreparedRight right;                               // right-hand units only
 };
 
-PreparedUnit prepare_unit(const CompareUnit& unit, QHash<QString, int>& token_ids)
-{
-    PreparedUnit prepared;
-    prepared.key = unit.key.toStdU32String();
-    prepared.hash = std::hash<u32>{}(prepared.key);
-    for (const QString& token : unit.tokens) {
-        auto it = token_ids.find(token);
-        if (it == token_ids.end())
-            it = token_ids.insert(token, int(token_ids.size()));
-        prepared.tokens.push_back(it.value());
+struct Alignment {
+    const QList<CompareUnit>& left;
+    const QList<CompareUnit>& right;
+    std::vector<PreparedUnit> prepared_left;
+    std::vector<PreparedUnit> prepared_right;
+    QHash<QString, int> token_ids;
+
+    Alignment(const QList<CompareUnit>& l, const QList<CompareUnit>& r)
+        : left(l), right(r), prepared_left(size_t(l.size())), prepared_right(size_t(r.size()))
+    {
     }
-    std::sort(prepared.tokens.begin(), prepared.tokens.end());
-    u32 sorted = prepared.key;
-    std::sort(sorted.begin(), sorted.end());
-    for (size_t k = 0; k < sorted.size();) {
-        size_t end = k;
-        while (end < sorted.size() && sorted[end] == sorted[k])
-            ++end;
-        prepared.characters.emplace_back(sorted[k], int(end - k));
-        k = end;
+
+    void prepare(PreparedUnit& prepared, const CompareUnit& unit, bool right_side)
+    {
+        prepared.ready = true;
+        prepared.key = unit.key.toStdU32String();
+        for (const QString& token : unit.tokens) {
+            auto it = token_ids.find(token);
+            if (it == token_ids.end())
+                it = token_ids.insert(token, int(token_ids.size()));
+            prepared.tokens.push_back(it.value());
+        }
+        std::sort(prepared.tokens.begin(), prepared.tokens.end());
+        u32 sorted = prepared.key;
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t k = 0; k < sorted.size();) {
+            size_t end = k;
+            while (end < sorted.size() && sorted[end] == sorted[k])
+                ++end;
+            prepared.characters.emplace_back(sorted[k], int(end - k));
+            k = end;
+        }
+        if (right_side)
+            prepared.right = prepare_right(prepared.key);
     }
-    return prepared;
-}
+
+    const PreparedUnit& left_unit(qsizetype i)
+    {
+        PreparedUnit& p = prepared_left[size_t(i)];
+        if (!p.ready)
+            prepare(p, left[i], false);
+        return p;
+    }
+
+    const PreparedUnit& right_unit(qsizetype i)
+    {
+        PreparedUnit& p = prepared_right[size_t(i)];
+        if (!p.ready)
+            prepare(p, right[i], true);
+        return p;
+    }
+
+    bool relevant_similarity(qsizetype l, qsizetype r, double best, double& similarity);
+};
 
 size_t common_count(const std::vector<int>& a, const std::vector<int>& b)
 {
@@ -435,18 +468,21 @@ size_t shared_characters(const PreparedUnit& a, const PreparedUnit& b)
 
 // The similarity of semantic_similarity, or false where upper bounds prove that the pair
 // cannot influence the alignment: a similarity that does not beat the best score so far
-// changes nothing, and one below PAIR_THRESHOLD can neither pair nor stop the search, and
-// any later score that pairs beats it anyway. Bounds use the same floating-point formulas
-// as the measures, so a bound is never below the exact value.
-bool relevant_similarity(const PreparedUnit& a, const PreparedUnit& b, const PreparedRight& b_text,
-                         double best, double& similarity)
+// changes nothing, and one below PAIR_THRESHOLD can neither pair nor stop the search (any
+// later score that pairs beats it anyway). Bounds use the same floating-point formulas as
+// the measures, so a bound is never below the exact value.
+bool Alignment::relevant_similarity(qsizetype l, qsizetype r, double best, double& similarity)
 {
-    if (a.key.empty() || b.key.empty())
+    const QString& left_key = left[l].key;
+    const QString& right_key = right[r].key;
+    if (left_key.isEmpty() || right_key.isEmpty())
         return false;
-    if (a.hash == b.hash && a.key == b.key) {
+    if (left_key == right_key) {
         similarity = 1.0;
         return true;
     }
+    const PreparedUnit& a = left_unit(l);
+    const PreparedUnit& b = right_unit(r);
     const auto hopeless = [best](double bound) { return bound <= best || bound < PAIR_THRESHOLD; };
     const size_t total = a.key.size() + b.key.size();
     const size_t shorter = std::min(a.key.size(), b.key.size());
@@ -464,18 +500,83 @@ bool relevant_similarity(const PreparedUnit& a, const PreparedUnit& b, const Pre
         const size_t both = common_count(a.tokens, b.tokens);
         jaccard = double(both) / double(ta + tb - both);
     }
+    // The ratio matters only where it could exceed the token overlap.
+    const auto settled = [&](double ratio_bound) {
+        return ratio_bound <= jaccard || hopeless(std::max(jaccard, ratio_bound));
+    };
     double ratio_bound = length_bound;
-    if (ratio_bound > jaccard)
+    if (!settled(ratio_bound))
         ratio_bound = std::min(ratio_bound, 2.0 * double(shared_characters(a, b)) / double(total));
+    if (!settled(ratio_bound)) {
+        const qsizetype lcs = common_subsequence_length(a.key, b.right);
+        ratio_bound = std::min(ratio_bound, 2.0 * double(lcs) / double(total));
+    }
     if (hopeless(std::max(jaccard, ratio_bound)))
         return false;
     if (ratio_bound <= jaccard) {
         similarity = jaccard;
         return true;
     }
-    const double ratio = 2.0 * double(sequence_matches(a.key, b_text)) / double(total);
+    const double ratio = 2.0 * double(sequence_matches(a.key, b.right)) / double(total);
     similarity = std::max(jaccard, ratio);
     return true;
+}
+
+// `trusted` units come from markdown_compare_units: there the key of a rule or heading text
+// is the unit's key, so only code units need their key computed again for the status.
+ContrastRow make_row(const CompareUnit* left, const CompareUnit* right, bool trusted)
+{
+    ContrastRow row;
+    row.left = left ? left->text : QString();
+    row.right = right ? right->text : QString();
+    if (trusted && left && right && !row.left.isEmpty() && !row.right.isEmpty()) {
+        const auto text_key = [](const CompareUnit& unit) {
+            return unit.kind == KIND_CODE ? semantic_key(unit.text) : unit.key;
+        };
+        row.status = text_key(*left) == text_key(*right) ? STATUS_EQUAL : STATUS_REWORDED;
+    } else {
+        row.status = semantic_status(row.left, row.right);
+    }
+    row.kind = left ? left->kind : (right ? right->kind : QString());
+    if ((left && left->key == CODE_BLOCK_KEY) || (right && right->key == CODE_BLOCK_KEY))
+        row.kind = KIND_CODE;
+    row.check = row_check(row.status, row.kind, row.left, row.right);
+    row.left_line = left ? line_span(*left) : QString();
+    row.right_line = right ? line_span(*right) : QString();
+    return row;
+}
+
+QList<ContrastRow> align(const QList<CompareUnit>& left, const QList<CompareUnit>& right, bool trusted)
+{
+    Alignment alignment(left, right);
+    QList<ContrastRow> rows;
+    qsizetype next = 0;
+    for (qsizetype l = 0; l < left.size(); ++l) {
+        qsizetype best_index = -1;
+        double best_score = 0.0;
+        for (qsizetype i = next; i < right.size(); ++i) {
+            double score = 0.0;
+            if (!alignment.relevant_similarity(l, i, best_score, score))
+                continue;
+            if (score > best_score) {
+                best_score = score;
+                best_index = i;
+            }
+            if (score >= STOP_THRESHOLD)
+                break;
+        }
+        if (best_index >= 0 && best_score >= PAIR_THRESHOLD) {
+            for (qsizetype i = next; i < best_index; ++i)
+                rows << make_row(nullptr, &right[i], trusted);
+            rows << make_row(&left[l], &right[best_index], trusted);
+            next = best_index + 1;
+        } else {
+            rows << make_row(&left[l], nullptr, trusted);
+        }
+    }
+    for (qsizetype i = next; i < right.size(); ++i)
+        rows << make_row(nullptr, &right[i], trusted);
+    return rows;
 }
 
 }  // namespace
@@ -629,70 +730,18 @@ QString row_check(const QString& status, const QString& kind, const QString& lef
 
 ContrastRow contrast_row(const CompareUnit* left, const CompareUnit* right)
 {
-    ContrastRow row;
-    row.left = left ? left->text : QString();
-    row.right = right ? right->text : QString();
-    row.status = semantic_status(row.left, row.right);
-    row.kind = left ? left->kind : (right ? right->kind : QString());
-    if ((left && left->key == CODE_BLOCK_KEY) || (right && right->key == CODE_BLOCK_KEY))
-        row.kind = KIND_CODE;
-    row.check = row_check(row.status, row.kind, row.left, row.right);
-    row.left_line = left ? line_span(*left) : QString();
-    row.right_line = right ? line_span(*right) : QString();
-    return row;
+    return make_row(left, right, false);
 }
 
 QList<ContrastRow> align_units(const QList<CompareUnit>& left, const QList<CompareUnit>& right)
 {
-    QHash<QString, int> token_ids;
-    std::vector<PreparedUnit> prepared_left;
-    prepared_left.reserve(size_t(left.size()));
-    for (const CompareUnit& unit : left)
-        prepared_left.push_back(prepare_unit(unit, token_ids));
-    std::vector<PreparedUnit> prepared_right;
-    std::vector<PreparedRight> right_texts;
-    prepared_right.reserve(size_t(right.size()));
-    right_texts.reserve(size_t(right.size()));
-    for (const CompareUnit& unit : right) {
-        prepared_right.push_back(prepare_unit(unit, token_ids));
-        right_texts.push_back(prepare_right(prepared_right.back().key));
-    }
-
-    QList<ContrastRow> rows;
-    qsizetype next = 0;
-    for (qsizetype l = 0; l < left.size(); ++l) {
-        qsizetype best_index = -1;
-        double best_score = 0.0;
-        for (qsizetype i = next; i < right.size(); ++i) {
-            double score = 0.0;
-            if (!relevant_similarity(prepared_left[size_t(l)], prepared_right[size_t(i)],
-                                     right_texts[size_t(i)], best_score, score))
-                continue;
-            if (score > best_score) {
-                best_score = score;
-                best_index = i;
-            }
-            if (score >= STOP_THRESHOLD)
-                break;
-        }
-        if (best_index >= 0 && best_score >= PAIR_THRESHOLD) {
-            for (qsizetype i = next; i < best_index; ++i)
-                rows << contrast_row(nullptr, &right[i]);
-            rows << contrast_row(&left[l], &right[best_index]);
-            next = best_index + 1;
-        } else {
-            rows << contrast_row(&left[l], nullptr);
-        }
-    }
-    for (qsizetype i = next; i < right.size(); ++i)
-        rows << contrast_row(nullptr, &right[i]);
-    return rows;
+    return align(left, right, false);
 }
 
 QList<ContrastRow> semantic_contrast_rows(const InstructionRecord& record)
 {
-    QList<ContrastRow> rows = align_units(markdown_compare_units(record.text),
-                                          markdown_compare_units(perfect_instruction_text(record)));
+    QList<ContrastRow> rows = align(markdown_compare_units(record.text),
+                                    markdown_compare_units(perfect_instruction_text(record)), true);
     if (rows.isEmpty()) {
         ContrastRow fallback;
         fallback.right = FALLBACK_RIGHT;

@@ -70,6 +70,8 @@ std::u32string unquote_code(const std::u32string& s)
 
 std::u32string erase_all(const std::u32string& s, std::u32string_view part)
 {
+    if (s.find(part) == std::u32string::npos)
+        return s;
     std::u32string out;
     out.reserve(s.size());
     size_t i = 0;

@@ -1,6 +1,7 @@
 #include "contrast/sequence_ratio.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 
@@ -109,7 +110,55 @@ PreparedRight prepare_right(std::u32string_view right)
         }
         k = end;
     }
+
+    prepared.words_per_mask = (right.size() + 63) / 64;
+    for (size_t k = 0; k < occurrences.size();) {
+        size_t end = k;
+        prepared.characters.push_back(occurrences[k].first);
+        const size_t base = prepared.masks.size();
+        prepared.masks.resize(base + prepared.words_per_mask, 0);
+        while (end < occurrences.size() && occurrences[end].first == occurrences[k].first) {
+            const auto j = size_t(occurrences[end].second);
+            prepared.masks[base + j / 64] |= std::uint64_t(1) << (j % 64);
+            ++end;
+        }
+        k = end;
+    }
     return prepared;
+}
+
+// Bit-parallel LCS (Allison-Dix, Hyyrö): zero bits of V mark the columns where the
+// common subsequence grows.
+qsizetype common_subsequence_length(std::u32string_view left, const PreparedRight& right)
+{
+    const size_t words = right.words_per_mask;
+    if (left.empty() || words == 0)
+        return 0;
+    thread_local std::vector<std::uint64_t> v;
+    v.assign(words, ~std::uint64_t(0));
+    for (const char32_t c : left) {
+        const auto it = std::lower_bound(right.characters.begin(), right.characters.end(), c);
+        if (it == right.characters.end() || *it != c)
+            continue;
+        const std::uint64_t* mask = right.masks.data() + size_t(it - right.characters.begin()) * words;
+        std::uint64_t carry = 0;
+        for (size_t k = 0; k < words; ++k) {
+            const std::uint64_t u = v[k] & mask[k];
+            const std::uint64_t with_carry = v[k] + carry;
+            const std::uint64_t sum = with_carry + u;
+            carry = (with_carry < carry || sum < u) ? 1 : 0;
+            v[k] = sum | (v[k] - u);
+        }
+    }
+    const size_t length = right.text.size();
+    qsizetype ones = 0;
+    for (size_t k = 0; k < words; ++k) {
+        std::uint64_t word = v[k];
+        if (k == words - 1 && length % 64 != 0)
+            word &= (std::uint64_t(1) << (length % 64)) - 1;
+        ones += std::popcount(word);
+    }
+    return qsizetype(length) - ones;
 }
 
 qsizetype sequence_matches(std::u32string_view left, const PreparedRight& right)

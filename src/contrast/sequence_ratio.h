@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ struct PreparedRight {
     std::vector<char32_t> alphabet;  // sorted distinct characters that may seed a block
     std::vector<int> starts;         // positions of alphabet[k] are positions[starts[k]..starts[k+1])
     std::vector<int> positions;
+    // Bit masks of every character's positions, for the common-subsequence bound.
+    std::vector<char32_t> characters;  // sorted distinct characters, popular ones included
+    std::vector<std::uint64_t> masks;  // words_per_mask words per character
+    size_t words_per_mask = 0;
 };
 
 PreparedRight prepare_right(std::u32string_view right);
@@ -25,6 +30,10 @@ PreparedRight prepare_right(std::u32string_view right);
 // M, the number of matched characters.
 qsizetype sequence_matches(std::u32string_view left, const PreparedRight& right);
 qsizetype sequence_matches(std::u32string_view left, std::u32string_view right);
+
+// Length of the longest common subsequence, an upper bound of M: the matched blocks lie
+// in the same order in both texts.
+qsizetype common_subsequence_length(std::u32string_view left, const PreparedRight& right);
 
 // 2 * M / T with T the sum of both lengths, or 1.0 for two empty texts.
 double sequence_ratio(std::u32string_view left, std::u32string_view right);

@@ -606,6 +606,20 @@ void TestContrast::skipping_never_changes_rows()
         const QList<CompareUnit> right = markdown_compare_units(right_lines.join(u'\n'));
         QCOMPARE(align_units(left, right), plain_alignment(left, right));
     }
+    // Keys made of the same characters in other orders pass every bound but the last.
+    for (int round = 0; round < 100; ++round) {
+        QStringList lines;
+        for (int k = int(random.bounded(0, 30)); k > 0; --k) {
+            QString digits = u"0011223344556677"_qs;
+            for (qsizetype i = digits.size() - 1; i > 0; --i)
+                std::swap(digits[i], digits[random.bounded(i + 1)]);
+            lines << (random.bounded(2) ? u"* 1. "_qs + digits + u". xy"_qs : u"- x"_qs + digits + u". y"_qs);
+        }
+        const QString text = lines.join(u'\n');
+        const QList<CompareUnit> left = markdown_compare_units(text);
+        const QList<CompareUnit> right = markdown_compare_units(perfect_instruction_text(record_with(text)));
+        QCOMPARE(align_units(left, right), plain_alignment(left, right));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestContrast)

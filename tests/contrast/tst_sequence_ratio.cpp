@@ -5,7 +5,9 @@
 #include <QTest>
 
 #include <bit>
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 using namespace leitkern;
 
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void ratio_by_hand();
     void asymmetric_for_long_right_keys();
     void prepared_right_is_reusable();
+    void common_subsequence_bounds_matches();
 };
 
 void TestSequenceRatio::matches_reference_data()
@@ -101,6 +104,39 @@ void TestSequenceRatio::prepared_right_is_reusable()
     QCOMPARE(sequence_matches(b, right), qsizetype(7));
     QCOMPARE(sequence_matches(a, right), first);
     QCOMPARE(first, qsizetype(12));
+}
+
+namespace {
+
+qsizetype plain_lcs(const std::u32string& a, const std::u32string& b)
+{
+    std::vector<qsizetype> row(b.size() + 1, 0);
+    for (const char32_t c : a) {
+        qsizetype diagonal = 0;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const qsizetype above = row[j];
+            row[j] = c == b[j - 1] ? diagonal + 1 : std::max(row[j], row[j - 1]);
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+void TestSequenceRatio::common_subsequence_bounds_matches()
+{
+    QFile file(QStringLiteral(LEITKERN_TEST_DATA "/ratio_vectors.json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const ordered_json vectors = ordered_json::parse(file.readAll().toStdString());
+    for (const auto& v : vectors) {
+        const std::u32string a = to_u32(from_std(v.at("left").get<std::string>()));
+        const std::u32string b = to_u32(from_std(v.at("right").get<std::string>()));
+        const PreparedRight right = prepare_right(b);
+        const qsizetype lcs = common_subsequence_length(a, right);
+        QCOMPARE(lcs, plain_lcs(a, b));
+        QVERIFY(sequence_matches(a, right) <= lcs);
+    }
 }
 
 QTEST_APPLESS_MAIN(TestSequenceRatio)
