@@ -87,10 +87,13 @@ ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(paren
         legend_row->addWidget(label);
     }
     legend_row->addStretch(1);
+    // The tab must not widen the window: a narrow window cuts these rows off at the right.
+    legend->setMinimumWidth(1);
     grid->addWidget(legend, 0, 0);
 
     auto* bar = new QWidget(this);
     build_search_bar(bar);
+    bar->setMinimumWidth(1);
     auto* bar_box = new QVBoxLayout();
     bar_box->setContentsMargins(0, 4, 0, 4);
     bar_box->addWidget(bar);
@@ -156,7 +159,7 @@ void ContrastView::build_search_bar(QWidget* bar)
     grid->addWidget(review_, 0, 9, Qt::AlignRight);
 
     metrics_ = new QLabel(bar);
-    metrics_->setAutoFillBackground(true);
+    metrics_->setMinimumWidth(1);
     grid->addWidget(metrics_, 1, 0, 1, 10);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { gui_.run_action([this] { render(); }); });
