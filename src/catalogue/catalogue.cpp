@@ -112,7 +112,9 @@ std::u32string code_points(const QString& s)
 
 QString relative_first_component(const QString& root, const QString& path)
 {
-    const QString rel = QDir(root).relativeFilePath(path);
+    // Both sides absolute: a relative root would otherwise name every project after the
+    // root's own first folder.
+    const QString rel = QDir(QFileInfo(root).absoluteFilePath()).relativeFilePath(QFileInfo(path).absoluteFilePath());
     const QString clean = QDir::fromNativeSeparators(rel);
     return clean.section(QLatin1Char('/'), 0, 0);
 }

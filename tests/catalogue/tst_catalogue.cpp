@@ -171,6 +171,18 @@ private Q_SLOTS:
         QCOMPARE(find_record(second, root.file("p/nichts.md")), -1);
     }
 
+    void relative_root_names_projects_by_their_folder()
+    {
+        TempRoot root;
+        root.write("proj/AGENTS.md", "- Regel\n");
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(QFileInfo(root.path()).absolutePath());
+        const Catalogue catalogue = build_catalogue(QFileInfo(root.path()).fileName());
+        QDir::setCurrent(old);
+        QCOMPARE(catalogue.records.size(), 1);
+        QCOMPARE(catalogue.records[0].project, QStringLiteral("proj"));
+    }
+
     void example_root_builds()
     {
         const Catalogue catalogue = build_catalogue(LEITKERN_SOURCE_DIR "/examples/instruction-root");
