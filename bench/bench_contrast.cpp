@@ -59,15 +59,29 @@ void report(const QString& label, qsizetype bytes, const Timing& t, double goal_
 }
 
 const QStringList WORDS = {
-    u"Build"_qs,       u"prüfen"_qs,     u"Installer"_qs,   u"immer"_qs,        u"vor"_qs,
-    u"dem"_qs,         u"Release"_qs,    u"die"_qs,         u"Tests"_qs,        u"ausführen"_qs,
-    u"Änderungen"_qs,  u"sichern"_qs,    u"nicht"_qs,       u"Konfiguration"_qs, u"unter"_qs,
-    u"E:\\codex\\projekt"_qs, u"ablegen"_qs, u"Logdateien"_qs, u"enthalten"_qs, u"Datum"_qs,
-    u"und"_qs,         u"Uhrzeit"_qs,    u"Oberfläche"_qs,  u"Größe"_qs,        u"bei"_qs,
-    u"125 %"_qs,       u"Skalierung"_qs, u"config.json"_qs, u"--release"_qs,    u"Version"_qs,
-    u"2.14.9"_qs,      u"Exporte"_qs,    u"CSV"_qs,         u"Kopfzeile"_qs,    u"Spaltennamen"_qs,
-    u"%LOCALAPPDATA%"_qs, u"Einstellungen"_qs, u"werden"_qs, u"beim"_qs,        u"Start"_qs,
-    u"geladen"_qs,     u"Fehlermeldungen"_qs, u"Nutzer"_qs, u"übersetzen"_qs,  u"Screenshots"_qs,
+    u"Build"_qs,         u"prüfen"_qs,
+    u"Installer"_qs,     u"immer"_qs,
+    u"vor"_qs,           u"dem"_qs,
+    u"Release"_qs,       u"die"_qs,
+    u"Tests"_qs,         u"ausführen"_qs,
+    u"Änderungen"_qs,    u"sichern"_qs,
+    u"nicht"_qs,         u"Konfiguration"_qs,
+    u"unter"_qs,         u"E:\\codex\\projekt"_qs,
+    u"ablegen"_qs,       u"Logdateien"_qs,
+    u"enthalten"_qs,     u"Datum"_qs,
+    u"und"_qs,           u"Uhrzeit"_qs,
+    u"Oberfläche"_qs,    u"Größe"_qs,
+    u"bei"_qs,           u"125 %"_qs,
+    u"Skalierung"_qs,    u"config.json"_qs,
+    u"--release"_qs,     u"Version"_qs,
+    u"2.14.9"_qs,        u"Exporte"_qs,
+    u"CSV"_qs,           u"Kopfzeile"_qs,
+    u"Spaltennamen"_qs,  u"%LOCALAPPDATA%"_qs,
+    u"Einstellungen"_qs, u"werden"_qs,
+    u"beim"_qs,          u"Start"_qs,
+    u"geladen"_qs,       u"Fehlermeldungen"_qs,
+    u"Nutzer"_qs,        u"übersetzen"_qs,
+    u"Screenshots"_qs,
 };
 
 QString sentence(QRandomGenerator& random, int min_chars, int max_chars)
@@ -112,8 +126,8 @@ QString near_partner_line(QRandomGenerator& random)
 // A long number marker leaves almost nothing on the right: no partner at all.
 QString lonely_line(QRandomGenerator& random)
 {
-    return u"* 1. "_qs + QString::number(random.bounded(1000000, 9999999)) + u". "_qs
-        + QString(QChar(u'a' + random.bounded(26))) + QString(QChar(u'a' + random.bounded(26)));
+    return u"* 1. "_qs + QString::number(random.bounded(1000000, 9999999)) + u". "_qs +
+           QString(QChar(u'a' + random.bounded(26))) + QString(QChar(u'a' + random.bounded(26)));
 }
 
 // Keys made of the same characters in another order: lengths, token counts and character
@@ -136,7 +150,7 @@ InstructionRecord generated(const QString& name, const QString& text)
     return record;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {

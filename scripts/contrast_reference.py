@@ -9,7 +9,9 @@ using re.IGNORECASE, because Python lets dotted capital I and dotless i match "i
 while the program's simple case folding does not.
 
     contrast_reference.py vectors            > tests/contrast/data/contrast_vectors.json
-    contrast_reference.py check CLI ROOT [MAX_BYTES]   compare `CLI contrast` on every file
+    contrast_reference.py check CLI ROOT [MAX_BYTES [EVERY]]
+        compare `CLI perfect` and `CLI contrast` on every file (or every EVERY-th file and
+        all files of MAX_BYTES bytes)
 """
 
 import difflib
@@ -299,14 +301,16 @@ def vectors():
     sys.stdout.write("\n")
 
 
-def check(cli, root, max_bytes):
+def check(cli, root, max_bytes, every):
     records = json.loads(subprocess.run([cli, "list", "--root", root], check=True, capture_output=True).stdout)
     bad = 0
-    for rec in records:
+    checked = 0
+    for index, rec in enumerate(records):
         with open(rec["path"], "rb") as f:
             data = f.read()
-        if len(data) > max_bytes:
+        if len(data) > max_bytes or (index % every and len(data) != max_bytes):
             continue
+        checked += 1
         got = subprocess.run([cli, "contrast", rec["path"], "--root", root], capture_output=True)
         perfect = subprocess.run([cli, "perfect", rec["path"], "--root", root], capture_output=True)
         rec["text"] = decode(data)
@@ -318,7 +322,7 @@ def check(cli, root, max_bytes):
         if perfect.stdout.decode("utf-8") != perfect_instruction_text(rec):
             bad += 1
             print("perfect text differs:", rec["path"], file=sys.stderr)
-    print(f"{len(records)} records, {bad} differences")
+    print(f"{len(records)} records, {checked} checked, {bad} differences")
     return 1 if bad else 0
 
 
@@ -337,7 +341,8 @@ if __name__ == "__main__":
     if sys.argv[1:2] == ["vectors"]:
         vectors()
     elif sys.argv[1:2] == ["check"]:
-        sys.exit(check(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 10**9))
+        sys.exit(check(sys.argv[2], sys.argv[3], int(sys.argv[4]) if len(sys.argv) > 4 else 10**9,
+                       int(sys.argv[5]) if len(sys.argv) > 5 else 1))
     else:
         print(__doc__)
         sys.exit(2)

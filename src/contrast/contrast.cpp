@@ -164,7 +164,7 @@ QSet<QString> tokens_of(const u32& key)
 
 // ---- critical tokens: six patterns, each scanned left to right without overlap ----
 
-using Match = std::pair<size_t, size_t>;  // [begin, end)
+using Match = std::pair<size_t, size_t>; // [begin, end)
 
 bool word_at(const u32& s, size_t i)
 {
@@ -195,8 +195,7 @@ void find_windows_paths(const u32& s, std::vector<Match>& out)
     while (i + 3 < s.size()) {
         if (is_ascii_letter_folded(s[i]) && s[i + 1] == U':' && s[i + 2] == U'\\') {
             size_t end = i + 3;
-            while (end < s.size() && !is_space(s[end]) && s[end] != U'`' && s[end] != U'"'
-                   && s[end] != U'\'')
+            while (end < s.size() && !is_space(s[end]) && s[end] != U'`' && s[end] != U'"' && s[end] != U'\'')
                 ++end;
             if (end > i + 3) {
                 out.emplace_back(i, end);
@@ -238,8 +237,7 @@ void find_options(const u32& s, std::vector<Match>& out)
             const size_t first = (i + 1 < s.size() && s[i + 1] == U'-') ? i + 2 : i + 1;
             if (first < s.size() && is_ascii_alnum_folded(s[first])) {
                 size_t end = first + 1;
-                while (end < s.size()
-                       && (is_ascii_alnum_folded(s[end]) || s[end] == U'_' || s[end] == U'-'))
+                while (end < s.size() && (is_ascii_alnum_folded(s[end]) || s[end] == U'_' || s[end] == U'-'))
                     ++end;
                 out.emplace_back(i, end);
                 i = end;
@@ -251,8 +249,8 @@ void find_options(const u32& s, std::vector<Match>& out)
 }
 
 constexpr std::array<std::u32string_view, 20> FILE_EXTENSIONS = {
-    U"md",  U"txt", U"py",  U"ps1", U"bat", U"cmd", U"exe", U"json", U"html", U"css",
-    U"js",  U"csv", U"xml", U"ods", U"xls", U"xlsx", U"yaml", U"yml", U"iss", U"spec"};
+    U"md", U"txt", U"py",  U"ps1", U"bat", U"cmd",  U"exe",  U"json", U"html", U"css",
+    U"js", U"csv", U"xml", U"ods", U"xls", U"xlsx", U"yaml", U"yml",  U"iss",  U"spec"};
 
 bool is_file_name_char(char32_t c)
 {
@@ -367,9 +365,9 @@ bool is_edge_punctuation(QChar c)
 struct PreparedUnit {
     bool ready = false;
     u32 key;
-    std::vector<int> tokens;                           // sorted token ids
-    std::vector<std::pair<char32_t, int>> characters;  // sorted character counts of the key
-    PreparedRight right;                               // right-hand units only
+    std::vector<int> tokens;                          // sorted token ids
+    std::vector<std::pair<char32_t, int>> characters; // sorted character counts of the key
+    PreparedRight right;                              // right-hand units only
 };
 
 struct Alignment {
@@ -490,8 +488,7 @@ bool Alignment::relevant_similarity(qsizetype l, qsizetype r, double best, doubl
     const size_t ta = a.tokens.size();
     const size_t tb = b.tokens.size();
     const bool with_tokens = ta > 0 && tb > 0;
-    const double token_bound =
-        with_tokens ? double(std::min(ta, tb)) / double(std::max(ta, tb)) : 0.0;
+    const double token_bound = with_tokens ? double(std::min(ta, tb)) / double(std::max(ta, tb)) : 0.0;
     if (hopeless(std::max(length_bound, token_bound)))
         return false;
 
@@ -579,7 +576,7 @@ QList<ContrastRow> align(const QList<CompareUnit>& left, const QList<CompareUnit
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 QString semantic_key(const QString& text)
 {
@@ -786,4 +783,4 @@ ContrastMetrics contrast_metrics(const QList<ContrastRow>& rows)
     return metrics;
 }
 
-}  // namespace leitkern
+} // namespace leitkern

@@ -13,7 +13,7 @@ const QString FENCE = QStringLiteral("```");
 const QString FALLBACK_LINE =
     QStringLiteral("- Keine auswertbaren Regelzeilen gefunden; Originaldatei manuell pruefen.");
 
-}  // namespace
+} // namespace
 
 QString clean_instruction_text(const QString& line)
 {
@@ -32,8 +32,8 @@ QString perfect_instruction_text(const InstructionRecord& record)
     // A record built from a file always has a title; an empty one stands for a missing one.
     const QString title = record.title.isEmpty() ? QStringLiteral("Anweisungsdatei") : record.title;
     const QString scope = record.project == CENTRAL_PROJECT
-        ? QStringLiteral("leitkerne Root-Anweisung")
-        : QStringLiteral("projektlokale Anweisung fuer ") + record.project;
+                              ? QStringLiteral("leitkerne Root-Anweisung")
+                              : QStringLiteral("projektlokale Anweisung fuer ") + record.project;
 
     QStringList out;
     out << QStringLiteral("PERFEKTE CODEX-FASSUNG FUER ") + title << QString()
@@ -87,4 +87,4 @@ QString perfect_instruction_text(const InstructionRecord& record)
     return trim_space(out.join(QLatin1Char('\n'))) + QLatin1Char('\n');
 }
 
-}  // namespace leitkern
+} // namespace leitkern

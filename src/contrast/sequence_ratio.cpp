@@ -76,13 +76,13 @@ Block longest_block(std::u32string_view a, const PreparedRight& right, const std
         --best.j;
         ++best.size;
     }
-    while (best.i + best.size < ahi && best.j + best.size < bhi
-           && a[size_t(best.i + best.size)] == b[size_t(best.j + best.size)])
+    while (best.i + best.size < ahi && best.j + best.size < bhi &&
+           a[size_t(best.i + best.size)] == b[size_t(best.j + best.size)])
         ++best.size;
     return best;
 }
 
-}  // namespace
+} // namespace
 
 PreparedRight prepare_right(std::u32string_view right)
 {
@@ -254,4 +254,4 @@ QString from_u32(std::u32string_view text)
     return out;
 }
 
-}  // namespace leitkern
+} // namespace leitkern

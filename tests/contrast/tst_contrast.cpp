@@ -12,17 +12,15 @@
 using namespace leitkern;
 
 namespace QTest {
-template <>
-char* toString(const ContrastRow& row)
+template <> char* toString(const ContrastRow& row)
 {
-    return qstrdup(QStringLiteral("{left=%1 right=%2 status=%3 kind=%4 check=%5 lines=%6/%7}")
-                       .arg(row.left, row.right, row.status, row.kind, row.check, row.left_line,
-                            row.right_line)
-                       .toUtf8()
-                       .constData());
+    return qstrdup(
+        QStringLiteral("{left=%1 right=%2 status=%3 kind=%4 check=%5 lines=%6/%7}")
+            .arg(row.left, row.right, row.status, row.kind, row.check, row.left_line, row.right_line)
+            .toUtf8()
+            .constData());
 }
-template <>
-char* toString(const ContrastMetrics& m)
+template <> char* toString(const ContrastMetrics& m)
 {
     return qstrdup(QStringLiteral("{original=%1 covered=%2 coverage=%3 left_only=%4 right_only=%5 "
                                   "code_rows=%6 critical=%7 ampel=%8}")
@@ -37,7 +35,7 @@ char* toString(const ContrastMetrics& m)
                        .toUtf8()
                        .constData());
 }
-}  // namespace QTest
+} // namespace QTest
 
 namespace {
 
@@ -136,7 +134,7 @@ QList<ContrastRow> plain_alignment(const QList<CompareUnit>& left, const QList<C
     return rows;
 }
 
-}  // namespace
+} // namespace
 
 class TestContrast : public QObject {
     Q_OBJECT
@@ -215,14 +213,15 @@ void TestContrast::reference_texts_data()
     for (const auto& item : vectors.at("texts")) {
         QList<ContrastRow> rows;
         for (const auto& r : item.at("rows")) {
-            rows << ContrastRow{from_std(r.at("left")), from_std(r.at("right")), from_std(r.at("status")),
-                                from_std(r.at("kind")), from_std(r.at("check")),
-                                from_std(r.at("left_line")), from_std(r.at("right_line"))};
+            rows << ContrastRow{from_std(r.at("left")),      from_std(r.at("right")),
+                                from_std(r.at("status")),    from_std(r.at("kind")),
+                                from_std(r.at("check")),     from_std(r.at("left_line")),
+                                from_std(r.at("right_line"))};
         }
         const auto& m = item.at("metrics");
-        const ContrastMetrics metrics{m.at("original"),   m.at("covered"),   m.at("coverage"),
-                                      m.at("left_only"),  m.at("right_only"), m.at("code_rows"),
-                                      m.at("critical"),   from_std(m.at("ampel"))};
+        const ContrastMetrics metrics{m.at("original"),  m.at("covered"),        m.at("coverage"),
+                                      m.at("left_only"), m.at("right_only"),     m.at("code_rows"),
+                                      m.at("critical"),  from_std(m.at("ampel"))};
         const std::string name = item.at("name").get<std::string>();
         QTest::newRow(name.c_str()) << from_std(item.at("text").get<std::string>()) << rows << metrics;
     }
@@ -302,7 +301,7 @@ void TestContrast::critical_tokens()
 void TestContrast::units_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("summary");  // kind:line-line_end:text
+    QTest::addColumn<QStringList>("summary"); // kind:line-line_end:text
 
     QTest::newRow("empty file") << QString() << QStringList();
     QTest::newRow("rules and headings, blank lines skipped")
@@ -323,8 +322,8 @@ void TestContrast::units()
     QFETCH(QStringList, summary);
     QStringList got;
     for (const CompareUnit& unit : markdown_compare_units(text)) {
-        got << unit.kind + u':' + QString::number(unit.line) + u'-' + QString::number(unit.line_end) + u':'
-                + unit.text;
+        got << unit.kind + u':' + QString::number(unit.line) + u'-' + QString::number(unit.line_end) + u':' +
+                   unit.text;
         if (unit.kind == KIND_CODE) {
             QCOMPARE(unit.key, CODE_BLOCK_KEY);
             QCOMPARE(unit.tokens, (QSet<QString>{u"code"_qs, u"format"_qs}));
@@ -367,7 +366,8 @@ void TestContrast::row_check_data()
     QTest::newRow("right-only") << STATUS_RIGHT_ONLY << KIND_RULE << QString() << u"1"_qs << CHECK_EXTRA;
     QTest::newRow("code before critical details")
         << STATUS_REWORDED << KIND_CODE << u"a 1"_qs << u"b"_qs << CHECK_FORMAT;
-    QTest::newRow("lost number") << STATUS_EQUAL << KIND_RULE << u"12 Tage"_qs << u"Tage"_qs << CHECK_CRITICAL;
+    QTest::newRow("lost number") << STATUS_EQUAL << KIND_RULE << u"12 Tage"_qs << u"Tage"_qs
+                                 << CHECK_CRITICAL;
     QTest::newRow("added detail is fine")
         << STATUS_REWORDED << KIND_RULE << u"Tage"_qs << u"12 Tage"_qs << CHECK_REVIEW;
     QTest::newRow("equal") << STATUS_EQUAL << KIND_HEADING << u"a.md"_qs << u"A.MD"_qs << CHECK_EQUIVALENT;
@@ -413,12 +413,13 @@ void TestContrast::row_kind_and_status()
 void TestContrast::file_scenarios_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("left_rows");  // status|kind|check|left_line|right_line
+    QTest::addColumn<QStringList>("left_rows"); // status|kind|check|left_line|right_line
     QTest::addColumn<QString>("ampel");
 
     // The perfect text's body starts at line 14, after the thirteen preamble lines.
     QTest::newRow("numbered item loses its number and turns the light red")
-        << u"1. Erster Schritt"_qs << QStringList{u"equal|rule|kritische Details prüfen|1|14"_qs} << AMPEL_RED;
+        << u"1. Erster Schritt"_qs << QStringList{u"equal|rule|kritische Details prüfen|1|14"_qs}
+        << AMPEL_RED;
     QTest::newRow("lines of equals signs and asterisks find no partner")
         << u"=====\n***\n- Regel eins"_qs
         << QStringList{u"left-only|rule|möglicher Bedeutungsverlust|1|"_qs,
@@ -427,7 +428,8 @@ void TestContrast::file_scenarios_data()
         << AMPEL_RED;
     QTest::newRow("a rule of hyphens pairs with its bullet")
         << u"---\n- Regel"_qs
-        << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"equal|rule|gleichwertig|2|15"_qs} << AMPEL_YELLOW;
+        << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"equal|rule|gleichwertig|2|15"_qs}
+        << AMPEL_YELLOW;
     QTest::newRow("code blocks pair with their copies")
         << u"- a\n```ps1\nGet-Item E:\\x\n```\n- b"_qs
         << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"equal|code|Format erhalten|2-4|16-18"_qs,
@@ -482,9 +484,8 @@ void TestContrast::pairing_threshold_data()
     QTest::addColumn<bool>("paired");
 
     // Jaccard 18/25 = 0.72 and 71/100 = 0.71; keys with no common character.
-    QTest::newRow("token overlap 0.72 pairs")
-        << bare_unit(u"x"_qs, numbered_tokens(u"t"_qs, 0, 22))
-        << bare_unit(u"y"_qs, numbered_tokens(u"t"_qs, 4, 21)) << true;
+    QTest::newRow("token overlap 0.72 pairs") << bare_unit(u"x"_qs, numbered_tokens(u"t"_qs, 0, 22))
+                                              << bare_unit(u"y"_qs, numbered_tokens(u"t"_qs, 4, 21)) << true;
     QTest::newRow("token overlap 0.71 does not")
         << bare_unit(u"x"_qs, numbered_tokens(u"t"_qs, 0, 85))
         << bare_unit(u"y"_qs, numbered_tokens(u"t"_qs, 14, 86)) << false;
@@ -541,7 +542,8 @@ void TestContrast::far_pairing_skips_right_units()
     QStringList got;
     for (const ContrastRow& row : rows)
         got << row.status + u':' + row.left_line + u'/' + row.right_line;
-    QCOMPARE(got, (QStringList{u"right-only:/1"_qs, u"right-only:/2"_qs, u"equal:1/3"_qs, u"left-only:2/"_qs}));
+    QCOMPARE(got,
+             (QStringList{u"right-only:/1"_qs, u"right-only:/2"_qs, u"equal:1/3"_qs, u"left-only:2/"_qs}));
 }
 
 void TestContrast::metrics_data()
@@ -552,7 +554,8 @@ void TestContrast::metrics_data()
     const ContrastRow pair{u"a"_qs, u"b"_qs, STATUS_REWORDED, KIND_RULE, CHECK_REVIEW, u"1"_qs, u"1"_qs};
     const ContrastRow lost{u"a"_qs, {}, STATUS_LEFT_ONLY, KIND_RULE, CHECK_LOSS, u"1"_qs, {}};
     const ContrastRow extra{{}, u"b"_qs, STATUS_RIGHT_ONLY, KIND_CODE, CHECK_EXTRA, {}, u"1"_qs};
-    const ContrastRow critical{u"a 1"_qs, u"b"_qs, STATUS_REWORDED, KIND_RULE, CHECK_CRITICAL, u"1"_qs, u"1"_qs};
+    const ContrastRow critical{u"a 1"_qs,      u"b"_qs, STATUS_REWORDED, KIND_RULE,
+                               CHECK_CRITICAL, u"1"_qs, u"1"_qs};
     // The side-by-side view passes a placeholder row without kind and check.
     const ContrastRow placeholder{{}, u"Hinweis"_qs, {}, {}, {}, {}, {}};
 
@@ -563,12 +566,10 @@ void TestContrast::metrics_data()
         << QList<ContrastRow>{pair, extra} << ContrastMetrics{1, 1, 100, 0, 1, 1, 0, AMPEL_YELLOW};
     QTest::newRow("critical turns red")
         << QList<ContrastRow>{critical, extra} << ContrastMetrics{1, 1, 100, 0, 1, 1, 1, AMPEL_RED};
-    QTest::newRow("coverage 12.5 rounds to 12")
-        << (QList<ContrastRow>{pair} + QList<ContrastRow>(7, lost))
-        << ContrastMetrics{8, 1, 12, 7, 0, 0, 7, AMPEL_RED};
-    QTest::newRow("coverage 37.5 rounds to 38")
-        << (QList<ContrastRow>(3, pair) + QList<ContrastRow>(5, lost))
-        << ContrastMetrics{8, 3, 38, 5, 0, 0, 5, AMPEL_RED};
+    QTest::newRow("coverage 12.5 rounds to 12") << (QList<ContrastRow>{pair} + QList<ContrastRow>(7, lost))
+                                                << ContrastMetrics{8, 1, 12, 7, 0, 0, 7, AMPEL_RED};
+    QTest::newRow("coverage 37.5 rounds to 38") << (QList<ContrastRow>(3, pair) + QList<ContrastRow>(5, lost))
+                                                << ContrastMetrics{8, 3, 38, 5, 0, 0, 5, AMPEL_RED};
     QTest::newRow("coverage 2/3 rounds to 67")
         << QList<ContrastRow>{pair, pair, lost} << ContrastMetrics{3, 2, 67, 1, 0, 0, 1, AMPEL_RED};
     QTest::newRow("placeholder row counts by emptiness only")
@@ -586,8 +587,8 @@ void TestContrast::skipping_never_changes_rows()
 {
     // Short words over a small alphabet put many pairs near both thresholds.
     QRandomGenerator random(20260605);
-    const QStringList words{u"abc"_qs, u"abd"_qs, u"bcd"_qs, u"ab"_qs, u"a"_qs, u"abcabc"_qs, u"dcba"_qs,
-                            u"1."_qs, u"- "_qs, u"xyz"_qs, u"äöü"_qs, u"abcd"_qs};
+    const QStringList words{u"abc"_qs,  u"abd"_qs, u"bcd"_qs, u"ab"_qs,  u"a"_qs,   u"abcabc"_qs,
+                            u"dcba"_qs, u"1."_qs,  u"- "_qs,  u"xyz"_qs, u"äöü"_qs, u"abcd"_qs};
     const auto random_line = [&]() {
         QStringList parts;
         const int count = int(random.bounded(1, 9));

@@ -8,10 +8,10 @@ using namespace leitkern;
 
 namespace {
 
-const QString PREAMBLE_TAIL = QStringLiteral(
-    "Status: Nur GUI-/Web-Vorschau. Die Originaldatei wird dadurch nicht geaendert.\n"
-    "\n"
-    "## So soll Codex diese Datei anwenden\n");
+const QString PREAMBLE_TAIL =
+    QStringLiteral("Status: Nur GUI-/Web-Vorschau. Die Originaldatei wird dadurch nicht geaendert.\n"
+                   "\n"
+                   "## So soll Codex diese Datei anwenden\n");
 
 const QString CLOSING = QStringLiteral(
     "\n"
@@ -33,13 +33,13 @@ InstructionRecord record_with(const QString& text, const QString& project = QStr
 
 QString preamble(const QString& scope)
 {
-    return QStringLiteral("PERFEKTE CODEX-FASSUNG FUER AGENTS.md\n\nQuelle: E:\\codex\\demo\\AGENTS.md\n")
-        + QStringLiteral("Geltung: ") + scope + QStringLiteral("\nBereich: Projekt-AGENTS\n") + PREAMBLE_TAIL
-        + QStringLiteral("- Behandle diese Datei als ") + scope
-        + QStringLiteral(".\n- Nutze diese umformulierte Fassung als klare Arbeitsanweisung, nicht als "
-                         "separate neue Quelldatei.\n- Wenn Originaltext und Vorschau voneinander "
-                         "abweichen, bleibt der Originaltext bis zu einer bestaetigten Aenderung "
-                         "massgeblich.\n\n## Ausfuehrbare Regeln aus der Datei\n");
+    return QStringLiteral("PERFEKTE CODEX-FASSUNG FUER AGENTS.md\n\nQuelle: E:\\codex\\demo\\AGENTS.md\n") +
+           QStringLiteral("Geltung: ") + scope + QStringLiteral("\nBereich: Projekt-AGENTS\n") +
+           PREAMBLE_TAIL + QStringLiteral("- Behandle diese Datei als ") + scope +
+           QStringLiteral(".\n- Nutze diese umformulierte Fassung als klare Arbeitsanweisung, nicht als "
+                          "separate neue Quelldatei.\n- Wenn Originaltext und Vorschau voneinander "
+                          "abweichen, bleibt der Originaltext bis zu einer bestaetigten Aenderung "
+                          "massgeblich.\n\n## Ausfuehrbare Regeln aus der Datei\n");
 }
 
 // The body between the fixed opening and the fixed closing section.
@@ -53,7 +53,7 @@ QString body_of(const QString& perfect)
     return perfect.mid(from, to - from);
 }
 
-}  // namespace
+} // namespace
 
 class TestPerfect : public QObject {
     Q_OBJECT
@@ -128,8 +128,7 @@ void TestPerfect::body_data()
     QTest::newRow("fence with text on the same line opens a block")
         << u"```a```\n- innen\n```\n- aussen"_qs << u"\n```a```\n- innen\n```\n- aussen\n"_qs;
     QTest::newRow("tilde fences are ordinary lines") << u"~~~\nx\n~~~"_qs << u"- ~~~\n- x\n- ~~~\n"_qs;
-    QTest::newRow("lines that clean to nothing are skipped")
-        << u"**\n\n   \n- a"_qs << u"- a\n"_qs;
+    QTest::newRow("lines that clean to nothing are skipped") << u"**\n\n   \n- a"_qs << u"- a\n"_qs;
     QTest::newRow("CR LF, CR and line separators split lines")
         << u"a\r\nb\rc\u2028d\u0085e"_qs << u"- a\n- b\n- c\n- d\n- e\n"_qs;
 }
@@ -152,8 +151,9 @@ void TestPerfect::fallback_for_files_without_rules_data()
 void TestPerfect::fallback_for_files_without_rules()
 {
     QFETCH(QString, text);
-    const QString expected = preamble(u"projektlokale Anweisung fuer demo"_qs)
-        + u"- Keine auswertbaren Regelzeilen gefunden; Originaldatei manuell pruefen.\n"_qs + CLOSING;
+    const QString expected =
+        preamble(u"projektlokale Anweisung fuer demo"_qs) +
+        u"- Keine auswertbaren Regelzeilen gefunden; Originaldatei manuell pruefen.\n"_qs + CLOSING;
     QCOMPARE(perfect_instruction_text(record_with(text)), expected);
 }
 
