@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -388,6 +389,15 @@ void TestContrastView::stepping_wraps_and_scrolls()
     QCOMPARE(view.jump_index(), 20);
     QCOMPARE(table.verticalScrollBar()->value(), expected_scroll(20));
     QVERIFY(table.verticalScrollBar()->value() > 0);
+
+    // The wheel scrolls the body in steps of a tenth of its height, the outer bar follows.
+    table.verticalScrollBar()->setValue(0);
+    const QPoint inside(20, 20);
+    QWheelEvent wheel(inside, table.viewport()->mapToGlobal(inside), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(table.viewport(), &wheel);
+    QVERIFY(table.verticalScrollBar()->value() > 0);
+    QCOMPARE(table.verticalScrollBar()->singleStep(), std::max(1, table.viewport()->height() / 10));
 
     // Every render starts over at the top.
     s.type_search(QStringLiteral("regel"));
