@@ -62,13 +62,21 @@ bool is_folder(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isDir();
 }
 
-}  // namespace
+// Characters, not UTF-16 units: a name outside the Basic Multilingual Plane must not make a
+// candidate look longer than it is.
+qsizetype code_point_length(const QString& text)
+{
+    return text.toUcs4().size();
+}
+
+} // namespace
 
 RootPaths root_paths(const QString& root)
 {
     RootPaths paths;
     paths.root = root;
-    paths.correction_dir = join(join(root, QStringLiteral("versionierung")), QStringLiteral("leitkerne-korrekturen"));
+    paths.correction_dir =
+        join(join(root, QStringLiteral("versionierung")), QStringLiteral("leitkerne-korrekturen"));
     paths.correction_history = join(paths.correction_dir, QStringLiteral("korrekturen.json"));
     paths.correction_config = join(paths.correction_dir, QStringLiteral("config.json"));
     paths.review_status_file = join(paths.correction_dir, QStringLiteral("review_status.json"));
@@ -199,8 +207,9 @@ int instruction_root_score(const QString& folder)
     if (!info.isReadable())
         return score;
     static const QStringList known = {
-        QStringLiteral("fueralle.md"), QStringLiteral("app-bauen.md"), QStringLiteral("webseite-bauen.md"),
-        QStringLiteral("agents.md"), QStringLiteral("arbeitsregeln.md"),
+        QStringLiteral("fueralle.md"),       QStringLiteral("app-bauen.md"),
+        QStringLiteral("webseite-bauen.md"), QStringLiteral("agents.md"),
+        QStringLiteral("arbeitsregeln.md"),
     };
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
@@ -248,6 +257,7 @@ QStringList instruction_root_candidates()
     struct Candidate {
         QString path;
         int score;
+        qsizetype length;
     };
     QList<Candidate> accepted;
     QSet<QString> keys;
@@ -260,12 +270,12 @@ QStringList instruction_root_candidates()
         if (score <= 0)
             continue;
         keys.insert(key);
-        accepted.append({path, score});
+        accepted.append({path, score, code_point_length(path)});
     }
     std::stable_sort(accepted.begin(), accepted.end(), [](const Candidate& a, const Candidate& b) {
         if (a.score != b.score)
             return a.score > b.score;
-        return a.path.size() < b.path.size();
+        return a.length < b.length;
     });
     QStringList out;
     for (const Candidate& c : accepted)
@@ -311,4 +321,4 @@ void initialize_root()
     root_from_cli_value() = false;
 }
 
-}  // namespace leitkern
+} // namespace leitkern

@@ -60,10 +60,14 @@ private Q_SLOTS:
         QTest::newRow("only arbeitsregeln.md") << QStringList{"arbeitsregeln.md"} << 2;
         QTest::newRow("document named like an instruction") << QStringList{"Meine-Anweisung.docx"} << 1;
         QTest::newRow("upper-case known name") << QStringList{"ARBEITSREGELN.MD"} << 2;
-        QTest::newRow("all seven central files")
-            << QStringList{"AGENTS.md", "APP-BAUEN.md", "WEBSEITE-BAUEN.md", "FUERALLE.MD",
-                           "TRAY_WIN32_TK_DEBUGGING.md", "orvik_drift_setup_anweisung.txt", "versionen.txt"}
-            << 30;
+        QTest::newRow("all seven central files") << QStringList{"AGENTS.md",
+                                                                "APP-BAUEN.md",
+                                                                "WEBSEITE-BAUEN.md",
+                                                                "FUERALLE.MD",
+                                                                "TRAY_WIN32_TK_DEBUGGING.md",
+                                                                "orvik_drift_setup_anweisung.txt",
+                                                                "versionen.txt"}
+                                                 << 30;
         QTest::newRow("central name as a folder counts only once") << QStringList{"AGENTS.md/"} << 3;
         QTest::newRow("subfolders are not looked into") << QStringList{"sub/AGENTS.md"} << 0;
     }
@@ -184,8 +188,9 @@ private Q_SLOTS:
         QCOMPARE(ROOT(), QStringLiteral("/ordner/mit/ü"));
         QFile f(APP_CONFIG_FILE());
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(f.readAll()), QStringLiteral("{\n  \"instruction_root\": \"/ordner/mit/ü\",\n"
-                                                                "  \"saved_at\": \"2026-06-05T14:03:22\"\n}"));
+        QCOMPARE(QString::fromUtf8(f.readAll()),
+                 QStringLiteral("{\n  \"instruction_root\": \"/ordner/mit/ü\",\n"
+                                "  \"saved_at\": \"2026-06-05T14:03:22\"\n}"));
         set_clock_for_tests({});
     }
 
@@ -193,8 +198,10 @@ private Q_SLOTS:
     {
         const RootPaths p = root_paths(QStringLiteral("/r"));
         QCOMPARE(p.correction_dir, QStringLiteral("/r/versionierung/leitkerne-korrekturen"));
-        QCOMPARE(p.correction_history, QStringLiteral("/r/versionierung/leitkerne-korrekturen/korrekturen.json"));
-        QCOMPARE(p.review_status_file, QStringLiteral("/r/versionierung/leitkerne-korrekturen/review_status.json"));
+        QCOMPARE(p.correction_history,
+                 QStringLiteral("/r/versionierung/leitkerne-korrekturen/korrekturen.json"));
+        QCOMPARE(p.review_status_file,
+                 QStringLiteral("/r/versionierung/leitkerne-korrekturen/review_status.json"));
         QCOMPARE(p.correction_backups, QStringLiteral("/r/versionierung/leitkerne-korrekturen/backups"));
         QCOMPARE(p.correction_notes, QStringLiteral("/r/versionierung/leitkerne-korrekturen/notizen"));
         QCOMPARE(p.correction_config, QStringLiteral("/r/versionierung/leitkerne-korrekturen/config.json"));
@@ -214,16 +221,30 @@ private Q_SLOTS:
     void candidates_order_and_keys()
     {
         TempRoot base;
-        base.write("long-name-root/AGENTS.md", "x");  // 5
-        base.write("short/AGENTS.md", "x");           // 5, shorter path
+        base.write("long-name-root/AGENTS.md", "x"); // 5
+        base.write("short/AGENTS.md", "x");          // 5, shorter path
         base.write("best/AGENTS.md", "x");
-        base.write("best/APP-BAUEN.md", "x");  // 10
+        base.write("best/APP-BAUEN.md", "x"); // 10
         base.write("datei.md", "x");
         EnvVar a("CODEX_INSTRUCTIONS_ROOT", base.file("long-name-root").toUtf8());
         EnvVar b("CODEX_ROOT", base.file("short").toUtf8());
         EnvVar c("CODEX_WORKSPACE", base.file("best").toUtf8());
         const QStringList candidates = instruction_root_candidates();
-        QCOMPARE(candidates, (QStringList{base.file("best"), base.file("short"), base.file("long-name-root")}));
+        QCOMPARE(candidates,
+                 (QStringList{base.file("best"), base.file("short"), base.file("long-name-root")}));
+    }
+
+    void candidate_length_counts_characters()
+    {
+        // Two characters outside the Basic Multilingual Plane are four UTF-16 units but two
+        // characters: that name is shorter than "bbb" and comes first at equal score.
+        TempRoot base;
+        const QString wide = QString::fromUcs4(U"\U0001D538\U0001D538");
+        base.write("bbb/AGENTS.md", "x");
+        base.write(wide + "/AGENTS.md", "x");
+        EnvVar a("CODEX_INSTRUCTIONS_ROOT", base.file("bbb").toUtf8());
+        EnvVar b("CODEX_ROOT", base.file(wide).toUtf8());
+        QCOMPARE(instruction_root_candidates(), (QStringList{base.file(wide), base.file("bbb")}));
     }
 
     void candidate_keys_ignore_case_and_files_never_count()
