@@ -56,6 +56,19 @@ int main(int argc, char* argv[])
             window->grab().save(file);
             std::printf("%s\n", qPrintable(file));
         }
+        // The differences of the first project file, to see both row styles.
+        for (int i = 0; i < gui.catalogue().records.size(); ++i) {
+            if (!gui.catalogue().records.at(i).is_central()) {
+                gui.load_record(i);
+                break;
+            }
+        }
+        gui.select_tab(leitkern::tab_key::DIFFERENCES);
+        window->resize(1180, 760);
+        settle();
+        const QString file = out.filePath(QStringLiteral("window-%1-differences.png").arg(lang));
+        window->grab().save(file);
+        std::printf("%s\n", qPrintable(file));
     }
     return 0;
 }

@@ -37,6 +37,9 @@ DifferencesTab::DifferencesTab(InstructionGui& gui, QWidget* parent)
     compare_->header()->setStretchLastSection(true);
     compare_->header()->setSectionsMovable(false);
     compare_->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    QPalette header = compare_->header()->palette();
+    header.setColor(QPalette::Button, QColor(QStringLiteral("#d6d3ce")));
+    compare_->header()->setPalette(header);
 }
 
 void DifferencesTab::render(const InstructionRecord* record)
