@@ -219,5 +219,15 @@ int main(int argc, char* argv[])
     });
     report(u"anagrams: no partner, only the ratio decides"_qs, MAX_BYTES,
            time_contrast(generated(u"anagrams.md"_qs, anagrams), rounds), 2000.0);
+    // One line of the whole size, just below 0.98 against its perfect copy: a single pair
+    // that no bound settles, with sequence ratios over keys of 250000 characters.
+    bool first_line = true;
+    const QString one_line = fill(MAX_BYTES, [&]() -> QString {
+                                 const QString start = first_line ? u"* 1. 123. "_qs : QString();
+                                 first_line = false;
+                                 return start + sentence(random, 40, 110);
+                             }).replace(u'\n', u' ');
+    report(u"one line of the whole size"_qs, MAX_BYTES,
+           time_contrast(generated(u"one-line.md"_qs, one_line), rounds), 2000.0);
     return 0;
 }

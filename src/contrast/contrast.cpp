@@ -361,6 +361,8 @@ bool is_edge_punctuation(QChar c)
 
 // ---- alignment ----
 
+constexpr size_t LCS_BOUND_MAX_WORDS = 16;
+
 // What the bounds need of a unit, built only when a pair is not settled by its keys alone.
 struct PreparedUnit {
     bool ready = false;
@@ -504,7 +506,8 @@ bool Alignment::relevant_similarity(qsizetype l, qsizetype r, double best, doubl
     double ratio_bound = length_bound;
     if (!settled(ratio_bound))
         ratio_bound = std::min(ratio_bound, 2.0 * double(shared_characters(a, b)) / double(total));
-    if (!settled(ratio_bound)) {
+    // For long keys popular characters make the ratio itself cheaper than this bound.
+    if (!settled(ratio_bound) && b.right.words_per_mask <= LCS_BOUND_MAX_WORDS) {
         const qsizetype lcs = common_subsequence_length(a.key, b.right);
         ratio_bound = std::min(ratio_bound, 2.0 * double(lcs) / double(total));
     }
