@@ -213,6 +213,10 @@ int instruction_root_score(const QString& folder)
     };
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
+        // Pipes, sockets, devices and dangling links are listed as system entries but are
+        // no files (a link to a file is one).
+        if (!entry.isFile())
+            continue;
         const QString name = entry.fileName().toLower();
         const int dot = name.lastIndexOf(QLatin1Char('.'));
         const QString stem = dot > 0 ? name.left(dot) : name;

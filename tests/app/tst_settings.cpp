@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace leitkern;
 
 // Keeps one environment variable set for the lifetime of the object.
@@ -70,6 +72,12 @@ private Q_SLOTS:
                                                  << 30;
         QTest::newRow("central name as a folder counts only once") << QStringList{"AGENTS.md/"} << 3;
         QTest::newRow("subfolders are not looked into") << QStringList{"sub/AGENTS.md"} << 0;
+        QTest::newRow("link to a file counts as the file")
+            << QStringList{"target.bin", "link:arbeitsregeln.md"} << 2;
+        QTest::newRow("dangling link is no file") << QStringList{"dangling:arbeitsregeln.md"} << 0;
+        QTest::newRow("dangling link is no central file") << QStringList{"dangling:AGENTS.md"} << 0;
+        QTest::newRow("named pipe is no file") << QStringList{"pipe:anweisung.md"} << 0;
+        QTest::newRow("named pipe with a central name") << QStringList{"pipe:AGENTS.md"} << 3;
     }
     void score()
     {
@@ -77,7 +85,14 @@ private Q_SLOTS:
         QFETCH(int, expected);
         TempRoot root;
         for (const QString& f : files) {
-            if (f.endsWith('/'))
+            const QString name = f.section(':', -1);
+            if (f.startsWith("link:"))
+                QVERIFY(QFile::link(root.file("target.bin"), root.file(name)));
+            else if (f.startsWith("dangling:"))
+                QVERIFY(QFile::link(root.file("missing.bin"), root.file(name)));
+            else if (f.startsWith("pipe:"))
+                QCOMPARE(::mkfifo(QFile::encodeName(root.file(name)).constData(), 0600), 0);
+            else if (f.endsWith('/'))
                 root.mkdir(f);
             else
                 root.write(f, "x");
