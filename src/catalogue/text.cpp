@@ -2,6 +2,7 @@
 
 #include "app/file_io.h"
 #include "app/platform.h"
+#include "catalogue/text_core.h"
 
 #include <QDir>
 
@@ -11,7 +12,7 @@ namespace leitkern {
 
 namespace {
 
-constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr char16_t REPLACEMENT_CHARACTER = 0xFFFD;
 
 // Code page 1252 for 0x80..0x9F; 0 marks the five undefined byte values. The other
 // bytes map to the code point of the same value.
@@ -21,120 +22,182 @@ constexpr char16_t CP1252_HIGH[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
-// Decodes UTF-8 from `start`. Strict mode gives up at the first ill-formed sequence;
-// otherwise each maximal ill-formed subpart becomes one U+FFFD, as Unicode recommends.
-bool decode_utf8(const QByteArray& bytes, qsizetype start, bool strict, QString& out)
+// Length of the well-formed UTF-8 sequence at p[i], or 0 when it is ill-formed; `bad_at`
+// then gets the end of its maximal ill-formed subpart (at least i + 1).
+int utf8_sequence(const unsigned char* p, qsizetype n, qsizetype i, qsizetype& bad_at)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
-    out.reserve(n - start);
-    qsizetype i = start;
+    const unsigned char lead = p[i];
+    int trail = 0;
+    // The range allowed for the first trail byte excludes overlong forms, surrogates
+    // and values beyond U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trail = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trail = 2;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trail = 3;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        bad_at = i + 1;
+        return 0;
+    }
+    for (int k = 1; k <= trail; ++k) {
+        // The offending byte is not part of the subpart: it starts the next attempt.
+        if (i + k >= n || p[i + k] < low || p[i + k] > high) {
+            bad_at = i + k;
+            return 0;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return trail + 1;
+}
+
+bool valid_utf8(const unsigned char* p, qsizetype n)
+{
+    qsizetype i = 0;
     while (i < n) {
-        const unsigned char lead = p[i];
-        if (lead < 0x80) {
-            out.append(QChar(char16_t(lead)));
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        int trail = 0;
-        char32_t value = 0;
-        // The range allowed for the first trail byte excludes overlong forms, surrogates
-        // and values beyond U+10FFFF.
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trail = 1;
-            value = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trail = 2;
-            value = lead & 0x0F;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trail = 3;
-            value = lead & 0x07;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            if (strict)
-                return false;
-            append_code_point(out, REPLACEMENT_CHARACTER);
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        bool complete = true;
-        for (int k = 0; k < trail; ++k, ++j) {
-            if (j >= n || p[j] < low || p[j] > high) {
-                complete = false;
-                break;
-            }
-            value = (value << 6) | (p[j] & 0x3F);
-            low = 0x80;
-            high = 0xBF;
-        }
-        if (!complete) {
-            if (strict)
-                return false;
-            // The offending byte is not part of the subpart: it starts the next attempt.
-            append_code_point(out, REPLACEMENT_CHARACTER);
-        } else {
-            append_code_point(out, value);
-        }
-        i = j;
+        qsizetype bad_at = 0;
+        const int length = utf8_sequence(p, n, i, bad_at);
+        if (length == 0)
+            return false;
+        i += length;
     }
     return true;
 }
 
+// Each maximal ill-formed subpart becomes one U+FFFD, as Unicode recommends.
+QString decode_utf8_replacing(const unsigned char* p, qsizetype n)
+{
+    // No sequence yields more UTF-16 units than it has bytes.
+    QString out(n, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* w = begin;
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char lead = p[i];
+        if (lead < 0x80) {
+            *w++ = lead;
+            ++i;
+            continue;
+        }
+        qsizetype bad_at = 0;
+        const int length = utf8_sequence(p, n, i, bad_at);
+        if (length == 0) {
+            *w++ = REPLACEMENT_CHARACTER;
+            i = bad_at;
+            continue;
+        }
+        char32_t value = lead & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            value = (value << 6) | (p[i + k] & 0x3F);
+        if (value < 0x10000) {
+            *w++ = char16_t(value);
+        } else {
+            *w++ = QChar::highSurrogate(value);
+            *w++ = QChar::lowSurrogate(value);
+        }
+        i += length;
+    }
+    out.truncate(w - begin);
+    return out;
+}
+
 bool decode_cp1252(const QByteArray& bytes, QString& out)
 {
-    out.reserve(bytes.size());
+    out = QString(bytes.size(), Qt::Uninitialized);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
         if (b >= 0x80 && b <= 0x9F) {
             const char16_t c = CP1252_HIGH[b - 0x80];
             if (c == 0)
                 return false;
-            out.append(QChar(c));
+            *w++ = c;
         } else {
-            out.append(QChar(char16_t(b)));
+            *w++ = b;
         }
     }
     return true;
 }
 
-QString unify_line_ends(const QString& text)
+QString unify_line_ends(QString text)
 {
-    if (!text.contains(QLatin1Char('\r')))
+    const qsizetype first = text.indexOf(QLatin1Char('\r'));
+    if (first < 0)
         return text;
-    QString out;
-    out.reserve(text.size());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (text[i] == QLatin1Char('\r')) {
-            out.append(QLatin1Char('\n'));
-            if (i + 1 < n && text[i + 1] == QLatin1Char('\n'))
+    char16_t* const data = reinterpret_cast<char16_t*>(text.data());
+    qsizetype w = first;
+    for (qsizetype i = first; i < n; ++i) {
+        if (data[i] == u'\r') {
+            data[w++] = u'\n';
+            if (i + 1 < n && data[i + 1] == u'\n')
                 ++i;
         } else {
-            out.append(text[i]);
+            data[w++] = data[i];
         }
     }
-    return out;
+    text.truncate(w);
+    return text;
 }
 
 bool is_line_break(char16_t c)
 {
-    return c == 0x0A || c == 0x0B || c == 0x0C || c == 0x0D || c == 0x1C || c == 0x1D || c == 0x1E ||
-           c == 0x85 || c == 0x2028 || c == 0x2029;
+    if (c > 0x1E)
+        return c == 0x85 || c == 0x2028 || c == 0x2029;
+    return (c >= 0x0A && c <= 0x0D) || c >= 0x1C;
+}
+
+// Calls `line` with every line of `text` in order, by the one set of line boundaries.
+template <typename Fn> void for_each_line(QStringView text, Fn&& line)
+{
+    const char16_t* const data = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        if (!is_line_break(c))
+            continue;
+        line(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        line(text.sliced(start));
+}
+
+QStringView trimmed_view(QStringView s)
+{
+    // Every whitespace character lies in the Basic Multilingual Plane, so testing
+    // UTF-16 units cannot split a surrogate pair.
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && text_core::space(s[begin].unicode()))
+        ++begin;
+    while (end > begin && text_core::space(s[end - 1].unicode()))
+        --end;
+    return s.sliced(begin, end - begin);
 }
 
 bool is_leading_mark(char32_t c)
 {
-    return c == '#' || c == '*' || c == '-' || c == '.' || c == ':' || is_digit_char(c) || is_space(c);
+    return c == '#' || c == '*' || c == '-' || c == '.' || c == ':' || text_core::digit(c) ||
+           text_core::space(c);
 }
 
 bool is_kept_in_normal_form(char32_t c)
@@ -158,30 +221,124 @@ bool is_kept_in_normal_form(char32_t c)
     case '-':
         return true;
     default:
-        return is_word_char(c);
+        return text_core::word(c);
     }
 }
 
-bool starts_with_bullet(const QString& line)
+bool starts_with_bullet(QStringView line)
 {
     return line.size() >= 2 && (line[0] == QLatin1Char('-') || line[0] == QLatin1Char('*')) &&
-           is_space(line[1].unicode());
+           text_core::space(line[1].unicode());
+}
+
+qsizetype view_code_points(QStringView s)
+{
+    qsizetype count = 0;
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
+// Whether the lower-cased line begins with "stand:" or "ausgewertet wurden". Only the
+// start is lowered: every character lowers to at least one, so the first 18 characters
+// of the lowered line come from the first 18 of the line.
+bool has_excluded_start(QStringView line)
+{
+    static constexpr std::u32string_view STAND = U"stand:";
+    static constexpr std::u32string_view AUSGEWERTET = U"ausgewertet wurden";
+    std::u32string lowered;
+    text_core::append_lower(text_core::to_code_points(line.left(qsizetype(AUSGEWERTET.size()))), lowered);
+    const std::u32string_view view(lowered);
+    return view.starts_with(STAND) || view.starts_with(AUSGEWERTET);
 }
 
 } // namespace
 
+namespace text_core {
+
+std::u32string normal_form(QStringView line)
+{
+    QString decoded;
+    if (line.contains(QLatin1Char('&'))) {
+        decoded = html_unescape(line.toString());
+        line = decoded;
+    }
+    // Scratch buffers that keep their capacity from line to line: the whole catalogue
+    // passes through here at every refresh, and fresh allocations per line cost more
+    // than the work on a typical line.
+    thread_local std::u32string code_points;
+    thread_local std::u32string text;
+    assign_code_points(trimmed_view(line), code_points);
+    text.clear();
+    append_lower(code_points, text);
+    const std::size_t n = text.size();
+
+    std::size_t begin = 0;
+    while (begin < n && is_leading_mark(text[begin]))
+        ++begin;
+
+    // Steps 4 to 6 run as one stream: code spans give up their backticks, whitespace
+    // runs collapse, and the characters outside the kept set vanish. The collapse looks
+    // at the characters before the deletion, so a deleted character between two blanks
+    // leaves both blanks behind.
+    std::u32string out(n - begin, U'\0');
+    char32_t* w = out.data();
+    bool in_space_run = false;
+    auto emit = [&](char32_t c) {
+        if (space(c)) {
+            if (!in_space_run)
+                *w++ = U' ';
+            in_space_run = true;
+            return;
+        }
+        in_space_run = false;
+        if (is_kept_in_normal_form(c))
+            *w++ = c;
+    };
+    // A backtick directly followed by another one opens no span; the second may open one.
+    for (std::size_t i = begin; i < n;) {
+        if (text[i] != U'`') {
+            emit(text[i++]);
+            continue;
+        }
+        const std::size_t close = text.find(U'`', i + 1);
+        if (close == std::u32string::npos || close == i + 1) {
+            emit(text[i++]);
+            continue;
+        }
+        for (std::size_t k = i + 1; k < close; ++k)
+            emit(text[k]);
+        i = close + 1;
+    }
+    out.resize(std::size_t(w - out.data()));
+    // The only whitespace left is the blank.
+    const std::size_t first = out.find_first_not_of(U' ');
+    if (first == std::u32string::npos)
+        return {};
+    const std::size_t last = out.find_last_not_of(U' ');
+    out.erase(last + 1);
+    out.erase(0, first);
+    return out;
+}
+
+} // namespace text_core
+
 QString decode_text(const QByteArray& bytes)
 {
-    QString text;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
     const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    if (decode_utf8(bytes, bom, true, text))
-        return unify_line_ends(text);
-    text.clear();
+    // Not QString::fromUtf8: it would also drop a byte-order mark that follows the first.
+    if (valid_utf8(p + bom, n - bom))
+        return unify_line_ends(decode_utf8_replacing(p + bom, n - bom));
+    QString text;
     if (decode_cp1252(bytes, text))
-        return unify_line_ends(text);
-    text.clear();
-    decode_utf8(bytes, 0, false, text);
-    return unify_line_ends(text);
+        return unify_line_ends(std::move(text));
+    return unify_line_ends(decode_utf8_replacing(p, n));
 }
 
 QString read_text(const QString& path)
@@ -209,110 +366,53 @@ void write_text(const QString& path, const QString& text)
 QStringList split_lines(const QString& text)
 {
     QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
-        if (!is_line_break(c))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == 0x0D && i + 1 < n && text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(text.mid(start));
+    for_each_line(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
 QString normalize_line(const QString& line)
 {
-    const std::u32string text = lower_text(trim_space(html_unescape(line))).toStdU32String();
-    const std::size_t n = text.size();
-
-    std::size_t begin = 0;
-    while (begin < n && is_leading_mark(text[begin]))
-        ++begin;
-
-    // Steps 4 to 6 run as one stream: code spans give up their backticks, whitespace
-    // runs collapse, and the characters outside the kept set vanish. The collapse looks
-    // at the characters before the deletion, so a deleted character between two blanks
-    // leaves both blanks behind.
-    QString out;
-    out.reserve(qsizetype(n - begin));
-    bool in_space_run = false;
-    auto emit = [&](char32_t c) {
-        if (is_space(c)) {
-            if (!in_space_run)
-                out.append(QLatin1Char(' '));
-            in_space_run = true;
-            return;
-        }
-        in_space_run = false;
-        if (is_kept_in_normal_form(c))
-            append_code_point(out, c);
-    };
-    // A backtick directly followed by another one opens no span; the second may open one.
-    for (std::size_t i = begin; i < n;) {
-        if (text[i] != U'`') {
-            emit(text[i++]);
-            continue;
-        }
-        const std::size_t close = text.find(U'`', i + 1);
-        if (close == std::u32string::npos || close == i + 1) {
-            emit(text[i++]);
-            continue;
-        }
-        for (std::size_t k = i + 1; k < close; ++k)
-            emit(text[k]);
-        i = close + 1;
-    }
-    return trim_space(out);
+    return text_core::from_code_points(text_core::normal_form(line));
 }
 
 QList<MeaningfulLine> meaningful_lines(const QString& text)
 {
-    static const QString FENCE = QStringLiteral("```");
     QList<MeaningfulLine> result;
     bool in_code_block = false;
     int number = 0;
-    for (const QString& raw : split_lines(text)) {
+    for_each_line(text, [&](QStringView raw) {
         ++number;
-        const QString line = trim_space(raw);
-        if (line.startsWith(FENCE)) {
+        const QStringView line = trimmed_view(raw);
+        if (line.startsWith(u"```")) {
             in_code_block = !in_code_block;
-            continue;
+            return;
         }
         if (in_code_block || line.isEmpty())
-            continue;
-        const bool heading = line.startsWith(QLatin1Char('#'));
-        bool considered = heading || starts_with_bullet(line);
-        if (!considered && code_point_count(line) >= 32) {
-            const QString lowered = lower_text(line);
-            considered = !lowered.startsWith(QLatin1String("stand:")) &&
-                         !lowered.startsWith(QLatin1String("ausgewertet wurden"));
-        }
+            return;
+        const bool considered = line[0] == QLatin1Char('#') || starts_with_bullet(line) ||
+                                (view_code_points(line) >= 32 && !has_excluded_start(line));
         if (!considered)
-            continue;
-        QString normalized = normalize_line(line);
-        if (code_point_count(normalized) < 14)
-            continue;
-        result.append(MeaningfulLine{number, line, std::move(normalized)});
-    }
+            return;
+        const std::u32string normalized = text_core::normal_form(line);
+        if (normalized.size() < 14)
+            return;
+        result.append(MeaningfulLine{number, line.toString(), text_core::from_code_points(normalized)});
+    });
     return result;
 }
 
 QString slugify(const QString& text, int limit)
 {
-    const std::u32string lowered = lower_text(text).toStdU32String();
+    const QString lowered = lower_text(text);
     QString slug;
     bool gap = false;
-    for (const char32_t c : lowered) {
+    for (const QChar ch : lowered) {
+        const char16_t c = ch.unicode();
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
             if (gap && !slug.isEmpty())
                 slug.append(QLatin1Char('-'));
             gap = false;
-            slug.append(QLatin1Char(char(c)));
+            slug.append(ch);
         } else {
             gap = true;
         }

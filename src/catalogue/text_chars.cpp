@@ -1,5 +1,7 @@
 #include "catalogue/text.h"
 
+#include "catalogue/text_core.h"
+
 #include <QChar>
 
 #include <string>
@@ -85,6 +87,99 @@ bool is_case_ignorable(char32_t c)
 
 } // namespace
 
+namespace text_core {
+
+void assign_code_points(QStringView s, std::u32string& out)
+{
+    const qsizetype n = s.size();
+    out.resize(std::size_t(n));
+    char32_t* w = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (!QChar::isSurrogate(c)) {
+            *w++ = c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate()) {
+            *w++ = QChar::surrogateToUcs4(c, s[i + 1].unicode());
+            ++i;
+        } else {
+            *w++ = 0xFFFD;
+        }
+    }
+    out.resize(std::size_t(w - out.data()));
+}
+
+std::u32string to_code_points(QStringView s)
+{
+    std::u32string out;
+    assign_code_points(s, out);
+    return out;
+}
+
+QString from_code_points(std::u32string_view s)
+{
+    qsizetype units = qsizetype(s.size());
+    for (const char32_t c : s)
+        units += c >= 0x10000 ? 1 : 0;
+    QString out(units, Qt::Uninitialized);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    for (const char32_t c : s) {
+        if (c < 0x10000) {
+            *w++ = char16_t(c);
+        } else {
+            *w++ = QChar::highSurrogate(c);
+            *w++ = QChar::lowSurrogate(c);
+        }
+    }
+    return out;
+}
+
+void append_lower(std::u32string_view s, std::u32string& out)
+{
+    const std::size_t n = s.size();
+    const std::size_t old_size = out.size();
+    // Writing through a pointer into room for the worst case (every character doubling,
+    // as the dotted capital I does) keeps this loop free of calls.
+    out.resize(old_size + 2 * n);
+    char32_t* w = out.data() + old_size;
+    // Whether the last character that was not case-ignorable is cased: the left half of
+    // the final-sigma context, kept up to date so no backward scan is needed.
+    bool cased_before = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t c = s[i];
+        if (c < 0x80) {
+            const bool upper = c >= 'A' && c <= 'Z';
+            *w++ = upper ? c + 32 : c;
+            if (upper || (c >= 'a' && c <= 'z'))
+                cased_before = true;
+            else if (!is_case_ignorable(c))
+                cased_before = false;
+            continue;
+        }
+        if (c == CAPITAL_I_WITH_DOT) {
+            *w++ = U'i';
+            *w++ = COMBINING_DOT_ABOVE;
+        } else if (c == CAPITAL_SIGMA) {
+            bool final_form = cased_before;
+            if (final_form) {
+                // Sigmas are not case-ignorable, so this scan stops at the next sigma at
+                // the latest and the scans of all sigmas never overlap.
+                std::size_t j = i + 1;
+                while (j < n && is_case_ignorable(s[j]))
+                    ++j;
+                final_form = j == n || !is_cased(s[j]);
+            }
+            *w++ = final_form ? FINAL_SIGMA : SMALL_SIGMA;
+        } else {
+            *w++ = QChar::toLower(c);
+        }
+        if (!is_case_ignorable(c))
+            cased_before = is_cased(c);
+    }
+    out.resize(std::size_t(w - out.data()));
+}
+
+} // namespace text_core
+
 void append_code_point(QString& out, char32_t c)
 {
     if (c < 0x10000) {
@@ -97,26 +192,17 @@ void append_code_point(QString& out, char32_t c)
 
 bool is_space(char32_t c)
 {
-    if (c <= 0x20)
-        return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
-    if (c < 0x85)
-        return false;
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+    return text_core::space(c);
 }
 
 bool is_word_char(char32_t c)
 {
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    return QChar::isLetterOrNumber(c);
+    return text_core::word(c);
 }
 
 bool is_digit_char(char32_t c)
 {
-    if (c < 0x80)
-        return c >= '0' && c <= '9';
-    return QChar::category(c) == QChar::Number_DecimalDigit;
+    return text_core::digit(c);
 }
 
 qsizetype code_point_count(const QString& s)
@@ -138,9 +224,9 @@ QString trim_space(const QString& s)
     // UTF-16 units cannot split a surrogate pair.
     qsizetype begin = 0;
     qsizetype end = s.size();
-    while (begin < end && is_space(s[begin].unicode()))
+    while (begin < end && text_core::space(s[begin].unicode()))
         ++begin;
-    while (end > begin && is_space(s[end - 1].unicode()))
+    while (end > begin && text_core::space(s[end - 1].unicode()))
         --end;
     if (begin == 0 && end == s.size())
         return s;
@@ -149,38 +235,9 @@ QString trim_space(const QString& s)
 
 QString lower_text(const QString& s)
 {
-    const std::u32string text = s.toStdU32String();
-    const std::size_t n = text.size();
-    QString out;
-    out.reserve(s.size() + 1);
-    // Whether the last character that was not case-ignorable is cased: the left half of
-    // the final-sigma context, kept up to date so no backward scan is needed.
-    bool cased_before = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char32_t c = text[i];
-        if (c == CAPITAL_I_WITH_DOT) {
-            out.append(QLatin1Char('i'));
-            append_code_point(out, COMBINING_DOT_ABOVE);
-        } else if (c == CAPITAL_SIGMA) {
-            bool final_form = cased_before;
-            if (final_form) {
-                // Sigmas are not case-ignorable, so this scan stops at the next sigma at
-                // the latest and the scans of all sigmas never overlap.
-                std::size_t j = i + 1;
-                while (j < n && is_case_ignorable(text[j]))
-                    ++j;
-                final_form = j == n || !is_cased(text[j]);
-            }
-            append_code_point(out, final_form ? FINAL_SIGMA : SMALL_SIGMA);
-        } else if (c < 0x80) {
-            out.append(QLatin1Char(c >= 'A' && c <= 'Z' ? char(c + 32) : char(c)));
-        } else {
-            append_code_point(out, QChar::toLower(c));
-        }
-        if (!is_case_ignorable(c))
-            cased_before = is_cased(c);
-    }
-    return out;
+    std::u32string lowered;
+    text_core::append_lower(text_core::to_code_points(s), lowered);
+    return text_core::from_code_points(lowered);
 }
 
 } // namespace leitkern
