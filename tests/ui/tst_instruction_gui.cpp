@@ -500,6 +500,18 @@ private Q_SLOTS:
         QVERIFY(s.prompter.log.isEmpty());
     }
 
+    void language_switch_closes_secondary_windows()
+    {
+        Session s;
+        s.start();
+        QPointer<QWidget> about = new QWidget(s.gui->window(), Qt::Window);
+        about->show();
+        s.gui->set_language(QStringLiteral("en"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(about.isNull());
+        QVERIFY(s.gui->window()->isVisible());
+    }
+
     void language_values_data()
     {
         QTest::addColumn<QString>("value");
