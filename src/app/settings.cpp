@@ -34,27 +34,44 @@ QString join(const QString& base, const QString& name)
     return platform::native_path(QDir(base).filePath(name));
 }
 
-// Absolute form with "." and ".." and symbolic links resolved, for paths that need not
-// exist: the longest existing prefix is resolved by the file system, the rest is appended.
-QString resolve_path(const QString& path)
+// Absolute form with symbolic links resolved one component at a time, for paths that need
+// not exist. ".." leaves the folder reached so far, so after a link it leaves the link's
+// target, not the folder that holds the link. Components that do not exist are kept as they
+// stand; a chain of links that does not end is left unresolved.
+QString resolve_path(const QString& path, int links_followed = 0)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString existing = absolute;
-    QStringList rest;
-    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
-        const QFileInfo info(existing);
-        const QString parent = info.path();
-        if (parent == existing)
-            break;
-        rest.prepend(info.fileName());
-        existing = parent;
+    QString text = QDir::fromNativeSeparators(path);
+    if (QDir::isRelativePath(text))
+        text = QDir::fromNativeSeparators(QDir::currentPath()) + QLatin1Char('/') + text;
+    // UNC names keep the plain textual form: their first two components are no folders.
+    if (text.startsWith(QLatin1String("//")))
+        return QDir::cleanPath(text);
+    const qsizetype first_slash = text.indexOf(QLatin1Char('/'));
+    QString resolved = text.left(first_slash + 1); // "/" or "C:/"
+    const QString top = resolved;
+    const QStringList parts = text.mid(first_slash + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            if (resolved != top)
+                resolved = QFileInfo(resolved).path();
+            continue;
+        }
+        const QString next = resolved.endsWith(QLatin1Char('/'))
+                                 ? QString(resolved + part)
+                                 : QString(resolved + QLatin1Char('/') + part);
+        const QFileInfo info(next);
+        if (info.isSymLink() && links_followed < 40) {
+            const QString target = info.symLinkTarget();
+            if (!target.isEmpty()) {
+                resolved = resolve_path(target, links_followed + 1);
+                continue;
+            }
+        }
+        resolved = next;
     }
-    QString resolved = QFileInfo(existing).canonicalFilePath();
-    if (resolved.isEmpty())
-        return absolute;
-    for (const QString& part : rest)
-        resolved = QDir(resolved).filePath(part);
-    return QDir::cleanPath(resolved);
+    return resolved;
 }
 
 bool is_folder(const QString& path)

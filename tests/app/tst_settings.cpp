@@ -262,6 +262,19 @@ private Q_SLOTS:
         QCOMPARE(instruction_root_candidates(), (QStringList{base.file(wide), base.file("bbb")}));
     }
 
+    void candidate_parent_of_a_link_is_the_parent_of_its_target()
+    {
+        // base/link points to base/deep/inner, so base/link/.. is base/deep, which holds the
+        // instruction file; read as text it would be base, which holds nothing.
+        TempRoot base;
+        base.write("deep/AGENTS.md", "x");
+        base.mkdir("deep/inner");
+        QVERIFY(QFile::link(base.file("deep/inner"), base.file("link")));
+        EnvVar a("CODEX_INSTRUCTIONS_ROOT", (base.path() + "/link/..").toUtf8());
+        EnvVar b("CODEX_ROOT", (base.path() + "/link/../../deep/./").toUtf8());
+        QCOMPARE(instruction_root_candidates(), QStringList{base.file("deep")});
+    }
+
     void candidate_keys_ignore_case_and_files_never_count()
     {
         TempRoot base;
