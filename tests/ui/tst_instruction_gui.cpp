@@ -7,6 +7,7 @@
 #include "app/platform.h"
 #include "app/settings.h"
 #include "catalogue/text.h"
+#include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
 #include "ui/editor_tab.h"
 #include "ui/file_tree.h"
@@ -641,6 +642,23 @@ private Q_SLOTS:
         QCOMPARE(s.gui->editor()->highlighted_line(), 3);
         QCOMPARE(s.gui->editor()->textCursor().blockNumber(), 2);
         QCOMPARE(s.gui->editor()->textCursor().positionInBlock(), 0);
+    }
+
+    void f3_steps_through_the_side_by_side_rows_from_anywhere()
+    {
+        Session s;
+        s.start();
+        s.click(QStringLiteral("alpha/AGENTS.md"));
+        s.gui->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.gui->window()));
+        s.gui->editor()->setFocus();
+        QCOMPARE(s.gui->contrast_view()->jump_index(), -1);
+        QTest::keyClick(s.gui->editor(), Qt::Key_F3);
+        QCOMPARE(s.gui->contrast_view()->jump_index(), 0);
+        QTest::keyClick(s.gui->tree(), Qt::Key_F3);
+        QCOMPARE(s.gui->contrast_view()->jump_index(), 1);
+        QTest::keyClick(s.gui->tree(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(s.gui->contrast_view()->jump_index(), 0);
     }
 
     void minimum_size_keeps_every_button_visible()
