@@ -29,7 +29,7 @@ const QStringList& SEARCH_SUBDIRS()
 {
     static const QStringList dirs = {
         QStringLiteral("internal"), QStringLiteral("Internal"), QStringLiteral("_internal"),
-        QStringLiteral("docs"), QStringLiteral("Docs"),
+        QStringLiteral("docs"),     QStringLiteral("Docs"),
     };
     return dirs;
 }
@@ -37,12 +37,12 @@ const QStringList& SEARCH_SUBDIRS()
 const QStringList& SKIP_DIRS()
 {
     static const QStringList dirs = {
-        QStringLiteral(".git"), QStringLiteral(".venv"), QStringLiteral("backup-vorher"),
-        QStringLiteral("dist"), QStringLiteral("runs"), QStringLiteral("venv"),
-        QStringLiteral("build"), QStringLiteral("cache"), QStringLiteral("posts"),
-        QStringLiteral("backup"), QStringLiteral("backups"), QStringLiteral("exports"),
-        QStringLiteral("notused"), QStringLiteral("release"), QStringLiteral("__pycache__"),
-        QStringLiteral("alteversion"), QStringLiteral("local_state"), QStringLiteral("node_modules"),
+        QStringLiteral(".git"),          QStringLiteral(".venv"),       QStringLiteral("backup-vorher"),
+        QStringLiteral("dist"),          QStringLiteral("runs"),        QStringLiteral("venv"),
+        QStringLiteral("build"),         QStringLiteral("cache"),       QStringLiteral("posts"),
+        QStringLiteral("backup"),        QStringLiteral("backups"),     QStringLiteral("exports"),
+        QStringLiteral("notused"),       QStringLiteral("release"),     QStringLiteral("__pycache__"),
+        QStringLiteral("alteversion"),   QStringLiteral("local_state"), QStringLiteral("node_modules"),
         QStringLiteral("versionierung"),
     };
     return dirs;
@@ -51,9 +51,9 @@ const QStringList& SKIP_DIRS()
 namespace {
 
 struct NameParts {
-    QString name;  // lower-cased file name
-    QString stem;  // lower-cased name without the last extension
-    QString ext;   // lower-cased last extension with its dot, or empty
+    QString name; // lower-cased file name
+    QString stem; // lower-cased name without the last extension
+    QString ext;  // lower-cased last extension with its dot, or empty
 };
 
 NameParts name_parts(const QString& path)
@@ -96,7 +96,9 @@ void walk_search_folder(const QString& folder, int depth, QStringList& candidate
             if (name.startsWith(QLatin1Char('.')) || SKIP_DIRS().contains(name.toLower()))
                 continue;
             subfolders << join(folder, name);
-        } else {
+        } else if (entry.isFile()) {
+            // Pipes, sockets and devices are no instruction files, and reading a pipe would
+            // block the start; a dangling link has no size and would be passed over anyway.
             candidates << join(folder, name);
         }
     }
@@ -114,12 +116,13 @@ QString relative_first_component(const QString& root, const QString& path)
 {
     // Both sides absolute: a relative root would otherwise name every project after the
     // root's own first folder.
-    const QString rel = QDir(QFileInfo(root).absoluteFilePath()).relativeFilePath(QFileInfo(path).absoluteFilePath());
+    const QString rel =
+        QDir(QFileInfo(root).absoluteFilePath()).relativeFilePath(QFileInfo(path).absoluteFilePath());
     const QString clean = QDir::fromNativeSeparators(rel);
     return clean.section(QLatin1Char('/'), 0, 0);
 }
 
-}  // namespace
+} // namespace
 
 bool is_instruction_file(const QString& path)
 {
@@ -127,8 +130,9 @@ bool is_instruction_file(const QString& path)
     if (parts.ext != QLatin1String(".md") && parts.ext != QLatin1String(".txt"))
         return false;
     static const QStringList names = {
-        QStringLiteral("fueralle.md"), QStringLiteral("app-bauen.md"), QStringLiteral("webseite-bauen.md"),
-        QStringLiteral("agents.md"), QStringLiteral("arbeitsregeln.md"),
+        QStringLiteral("fueralle.md"),       QStringLiteral("app-bauen.md"),
+        QStringLiteral("webseite-bauen.md"), QStringLiteral("agents.md"),
+        QStringLiteral("arbeitsregeln.md"),
     };
     if (names.contains(parts.name))
         return true;
@@ -241,7 +245,9 @@ void _build_data(Catalogue& catalogue, const QString& root)
     const QString base = platform::native_path(root);
     for (const RootFile& file : ROOT_FILES()) {
         const QString path = join(base, file.name);
-        if (!QFileInfo::exists(path))
+        // Something other than a file under a central name (a folder, a pipe) cannot be read
+        // as text; a pipe would even block.
+        if (!QFileInfo(path).isFile())
             continue;
         QString text;
         try {
@@ -283,4 +289,4 @@ int find_record(const Catalogue& catalogue, const QString& file)
     return -1;
 }
 
-}  // namespace leitkern
+} // namespace leitkern

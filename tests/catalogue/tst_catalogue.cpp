@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace leitkern;
@@ -21,7 +22,7 @@ QStringList relative(const TempRoot& root, const QStringList& paths)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 class TestCatalogue : public QObject {
     Q_OBJECT
@@ -61,23 +62,23 @@ private Q_SLOTS:
     {
         TempRoot root;
         root.write("AGENTS.md", "# zentral\n");
-        root.write("arbeitsregeln.md", "nicht zentral");  // root files are never candidates
+        root.write("arbeitsregeln.md", "nicht zentral"); // root files are never candidates
         root.write("app/AGENTS.md", "x");
         root.write("app/README.md", "x");
-        root.write("app/src/anweisung.md", "x");  // not a search folder
+        root.write("app/src/anweisung.md", "x"); // not a search folder
         root.write("app/docs/a/b/c/anweisung.md", "x");
-        root.write("app/docs/a/b/c/d/anweisung.md", "x");  // depth 4
+        root.write("app/docs/a/b/c/d/anweisung.md", "x"); // depth 4
         root.write("app/internal/build/anweisung.md", "x");
-        root.write("app/internal/Build/anweisung.md", "x");  // skip list compares lower-cased
+        root.write("app/internal/Build/anweisung.md", "x"); // skip list compares lower-cased
         root.write("app/internal/.alt/anweisung.md", "x");
         root.write("app/_internal/x-anweisung.txt", "x");
         root.write("app-x/AGENTS.md", "x");
-        root.write("build/AGENTS.md", "x");  // a project whatever its name
+        root.write("build/AGENTS.md", "x"); // a project whatever its name
         root.write(".git/anweisung.md", "x");
         root.write("big/exact-anweisung.md", QByteArray(250000, 'a'));
         root.write("big/over-anweisung.md", QByteArray(250001, 'a'));
         root.mkdir("leer");
-        root.mkdir("p/arbeitsregeln.md");  // a folder named like a file
+        root.mkdir("p/arbeitsregeln.md"); // a folder named like a file
         QCOMPARE(relative(root, discover_project_paths(root.path())),
                  (QStringList{".git/anweisung.md", "app-x/AGENTS.md", "app/_internal/x-anweisung.txt",
                               "app/AGENTS.md", "app/docs/a/b/c/anweisung.md", "big/exact-anweisung.md",
@@ -103,16 +104,47 @@ private Q_SLOTS:
         root.write("p/internal/ok-anweisung.md", "x");
         root.write("p/internal/secret/geheim-anweisung.md", "x");
         QVERIFY(QFile::link(root.file("p"), root.file("p/internal/schleife")));
-        QVERIFY(QFile::link(root.file("p/internal/ok-anweisung.md"), root.file("p/internal/link-anweisung.md")));
+        QVERIFY(
+            QFile::link(root.file("p/internal/ok-anweisung.md"), root.file("p/internal/link-anweisung.md")));
         QVERIFY(QFile::link(root.file("fehlt"), root.file("p/internal/kaputt-anweisung.md")));
         QFile::setPermissions(root.file("p/internal/secret"), QFileDevice::Permissions());
         const QStringList found = relative(root, discover_project_paths(root.path()));
-        QFile::setPermissions(root.file("p/internal/secret"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                  QFileDevice::ExeOwner);
+        QFile::setPermissions(root.file("p/internal/secret"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QStringList expected{"p/internal/link-anweisung.md", "p/internal/ok-anweisung.md"};
-        if (::geteuid() == 0)  // root reads every folder regardless of permissions
+        if (::geteuid() == 0) // root reads every folder regardless of permissions
             expected.append("p/internal/secret/geheim-anweisung.md");
         QCOMPARE(found, expected);
+    }
+
+    void pipes_are_never_read()
+    {
+        // Opening a pipe for reading waits for a writer: discovery and the catalogue build
+        // must not even try.
+        TempRoot root;
+        root.write("AGENTS.md", "- eine zentrale Regel fuer alle Projekte\n");
+        root.write("p/internal/ok-anweisung.md", "x");
+        root.mkdir("p/docs/tief");
+        for (const char* pipe :
+             {"FUERALLE.MD", "p/rohr-anweisung.md", "p/internal/rohr-anweisung.md", "p/docs/tief/AGENTS.md"})
+            QCOMPARE(::mkfifo(QFile::encodeName(root.file(pipe)).constData(), 0600), 0);
+        QCOMPARE(relative(root, discover_project_paths(root.path())),
+                 QStringList{"p/internal/ok-anweisung.md"});
+        const Catalogue catalogue = build_catalogue(root.path());
+        QStringList titles;
+        for (const InstructionRecord& r : catalogue.records)
+            titles << r.title;
+        QCOMPARE(titles, (QStringList{"AGENTS.md", "ok-anweisung.md"}));
+    }
+
+    void central_name_as_folder_is_passed_over()
+    {
+        TempRoot root;
+        root.mkdir("AGENTS.md");
+        root.write("versionen.txt", "- Version 1\n");
+        const Catalogue catalogue = build_catalogue(root.path());
+        QCOMPARE(catalogue.records.size(), 1);
+        QCOMPARE(catalogue.records[0].title, QStringLiteral("versionen.txt"));
     }
 
     void catalogue_order_groups_and_central_index()
@@ -121,11 +153,10 @@ private Q_SLOTS:
         root.write("versionen.txt", "- Version 1: nur ein Eintrag im Versionsverlauf\n");
         root.write("FUERALLE.MD", "- Antworte immer auf Deutsch und knapp\n");
         root.write("AGENTS.md", "# Regeln\n- **Nutze** `AGENTS.md` für alle Regeln!\n");
-        root.write("proj/AGENTS.md",
-                   "## 1. Nutze AGENTS.md für alle Regeln\n"
-                   "- Version 1: nur ein Eintrag im Versionsverlauf\n"
-                   "* antworte IMMER auf deutsch, und knapp?\n"
-                   "- eigene lokale Regel fuer das Projekt\n");
+        root.write("proj/AGENTS.md", "## 1. Nutze AGENTS.md für alle Regeln\n"
+                                     "- Version 1: nur ein Eintrag im Versionsverlauf\n"
+                                     "* antworte IMMER auf deutsch, und knapp?\n"
+                                     "- eigene lokale Regel fuer das Projekt\n");
         const Catalogue catalogue = build_catalogue(root.path());
         QStringList titles, groups;
         for (const InstructionRecord& r : catalogue.records) {
