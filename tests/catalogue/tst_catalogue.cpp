@@ -117,6 +117,45 @@ private Q_SLOTS:
         QCOMPARE(found, expected);
     }
 
+    void sorted_by_lower_cased_code_points()
+    {
+        // Code points, not UTF-16 units: U+1D538 sorts after U+FF5A although its surrogate
+        // pair starts with a smaller unit.
+        TempRoot root;
+        const QStringList projects{QString::fromUcs4(U"\U0001D538"),
+                                   QString::fromUcs4(U"\uFF5A"),
+                                   "Zebra",
+                                   QString::fromUtf8("äpfel"),
+                                   "apfel",
+                                   "B"};
+        for (const QString& project : projects)
+            root.write(project + "/AGENTS.md", "x");
+        QStringList expected;
+        for (const QString& project :
+             {QStringLiteral("apfel"), QStringLiteral("B"), QStringLiteral("Zebra"),
+              QString::fromUtf8("äpfel"), QString::fromUcs4(U"\uFF5A"), QString::fromUcs4(U"\U0001D538")})
+            expected << project + "/AGENTS.md";
+        QCOMPARE(relative(root, discover_project_paths(root.path())), expected);
+    }
+
+    void links_to_folders_at_the_top_are_followed()
+    {
+        // Only the walk below a search folder leaves links to folders alone; a linked project
+        // folder and a linked search folder are examined like real ones.
+        TempRoot root;
+        TempRoot elsewhere;
+        elsewhere.write("proj/AGENTS.md", "x");
+        elsewhere.write("proj/docs/doc-anweisung.md", "x");
+        elsewhere.write("extern-docs/extern-anweisung.md", "x");
+        elsewhere.write("extern-docs/unter/tief-anweisung.md", "x");
+        QVERIFY(QFile::link(elsewhere.file("proj"), root.file("verlinkt")));
+        root.write("p/AGENTS.md", "x");
+        QVERIFY(QFile::link(elsewhere.file("extern-docs"), root.file("p/Docs")));
+        QCOMPARE(relative(root, discover_project_paths(root.path())),
+                 (QStringList{"p/AGENTS.md", "p/Docs/extern-anweisung.md", "p/Docs/unter/tief-anweisung.md",
+                              "verlinkt/AGENTS.md", "verlinkt/docs/doc-anweisung.md"}));
+    }
+
     void pipes_are_never_read()
     {
         // Opening a pipe for reading waits for a writer: discovery and the catalogue build
