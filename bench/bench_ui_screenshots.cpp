@@ -2,12 +2,16 @@
 // Usage: bench_ui_screenshots ROOT OUTDIR
 #include "app/prompter.h"
 #include "app/settings.h"
+#include "ui/flow_frame.h"
 #include "ui/instruction_gui.h"
+#include "ui/main_frame.h"
+#include "ui/tooltip.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTemporaryDir>
@@ -55,6 +59,17 @@ int main(int argc, char* argv[])
             const QString file = out.filePath(QStringLiteral("window-%1-%2.png").arg(lang, name));
             window->grab().save(file);
             std::printf("%s\n", qPrintable(file));
+        }
+        // The hover help of the first toolbar button.
+        if (auto* tip = gui.frame()->toolbar()->findChild<leitkern::Tooltip*>()) {
+            tip->show();
+            settle();
+            if (tip->popup()) {
+                const QString file = out.filePath(QStringLiteral("tooltip-%1.png").arg(lang));
+                tip->popup()->grab().save(file);
+                std::printf("%s\n", qPrintable(file));
+            }
+            tip->hide();
         }
         // The differences of the first project file, to see both row styles.
         for (int i = 0; i < gui.catalogue().records.size(); ++i) {
