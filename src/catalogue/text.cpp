@@ -243,24 +243,34 @@ qsizetype view_code_points(QStringView s)
     return count;
 }
 
-// Whether the lower-cased line begins with "stand:" or "ausgewertet wurden". Only the
-// start is lowered: every character lowers to at least one, so the first 18 characters
-// of the lowered line come from the first 18 of the line.
+bool starts_with_lowered(QStringView line, QLatin1StringView prefix)
+{
+    if (line.size() < prefix.size())
+        return false;
+    for (qsizetype i = 0; i < prefix.size(); ++i) {
+        char16_t c = line[i].unicode();
+        if (c >= 'A' && c <= 'Z')
+            c += 32;
+        if (c != char16_t(prefix[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
+// Whether the lower-cased line begins with "stand:" or "ausgewertet wurden". Lowering the
+// ASCII letters is enough: outside ASCII only the Kelvin sign and the dotted capital I
+// lower to ASCII letters at all ("k" and "i"), and neither word contains those.
 bool has_excluded_start(QStringView line)
 {
-    static constexpr std::u32string_view STAND = U"stand:";
-    static constexpr std::u32string_view AUSGEWERTET = U"ausgewertet wurden";
-    std::u32string lowered;
-    text_core::append_lower(text_core::to_code_points(line.left(qsizetype(AUSGEWERTET.size()))), lowered);
-    const std::u32string_view view(lowered);
-    return view.starts_with(STAND) || view.starts_with(AUSGEWERTET);
+    return starts_with_lowered(line, QLatin1StringView("stand:")) ||
+           starts_with_lowered(line, QLatin1StringView("ausgewertet wurden"));
 }
 
 } // namespace
 
 namespace text_core {
 
-std::u32string normal_form(QStringView line)
+void normal_form(QStringView line, std::u32string& out)
 {
     QString decoded;
     if (line.contains(QLatin1Char('&'))) {
@@ -285,7 +295,7 @@ std::u32string normal_form(QStringView line)
     // runs collapse, and the characters outside the kept set vanish. The collapse looks
     // at the characters before the deletion, so a deleted character between two blanks
     // leaves both blanks behind.
-    std::u32string out(n - begin, U'\0');
+    out.resize(n - begin);
     char32_t* w = out.data();
     bool in_space_run = false;
     auto emit = [&](char32_t c) {
@@ -317,12 +327,13 @@ std::u32string normal_form(QStringView line)
     out.resize(std::size_t(w - out.data()));
     // The only whitespace left is the blank.
     const std::size_t first = out.find_first_not_of(U' ');
-    if (first == std::u32string::npos)
-        return {};
+    if (first == std::u32string::npos) {
+        out.clear();
+        return;
+    }
     const std::size_t last = out.find_last_not_of(U' ');
     out.erase(last + 1);
     out.erase(0, first);
-    return out;
 }
 
 } // namespace text_core
@@ -372,12 +383,15 @@ QStringList split_lines(const QString& text)
 
 QString normalize_line(const QString& line)
 {
-    return text_core::from_code_points(text_core::normal_form(line));
+    thread_local std::u32string normalized;
+    text_core::normal_form(line, normalized);
+    return text_core::from_code_points(normalized);
 }
 
 QList<MeaningfulLine> meaningful_lines(const QString& text)
 {
     QList<MeaningfulLine> result;
+    std::u32string normalized;
     bool in_code_block = false;
     int number = 0;
     for_each_line(text, [&](QStringView raw) {
@@ -393,7 +407,7 @@ QList<MeaningfulLine> meaningful_lines(const QString& text)
                                 (view_code_points(line) >= 32 && !has_excluded_start(line));
         if (!considered)
             return;
-        const std::u32string normalized = text_core::normal_form(line);
+        text_core::normal_form(line, normalized);
         if (normalized.size() < 14)
             return;
         result.append(MeaningfulLine{number, line.toString(), text_core::from_code_points(normalized)});

@@ -44,7 +44,8 @@ QString from_code_points(std::u32string_view s);
 // a word-final capital sigma becomes the final sigma).
 void append_lower(std::u32string_view s, std::u32string& out);
 
-// The normal form of one line, as code points.
-std::u32string normal_form(QStringView line);
+// Replaces `out` by the normal form of one line, as code points. Callers pass a buffer
+// they reuse, so a catalogue refresh does not allocate one per line.
+void normal_form(QStringView line, std::u32string& out);
 
 } // namespace leitkern::text_core

@@ -365,6 +365,10 @@ private Q_SLOTS:
             << u"Stand: 2026-06-05 - alles geprüft und freigegeben"_qs << QList<MeaningfulLine>{};
         QTest::newRow("stand in upper case is not rule-like")
             << u"STAND: 2026-06-05 - alles geprüft und freigegeben"_qs << QList<MeaningfulLine>{};
+        QTest::newRow("long s does not lower to s")
+            << u"ſtand: 2026-06-05 - alles geprüft und freigegeben"_qs
+            << QList<MeaningfulLine>{ml(1, u"ſtand: 2026-06-05 - alles geprüft und freigegeben"_qs,
+                                        u"ſtand: 2026-06-05 - alles geprüft und freigegeben"_qs)};
         QTest::newRow("ausgewertet line is not rule-like")
             << u"Ausgewertet wurden 12 Dateien aus 3 Projekten"_qs << QList<MeaningfulLine>{};
         QTest::newRow("stand as bullet enters")
