@@ -6,6 +6,7 @@
 #include "app/platform.h"
 #include "app/settings.h"
 #include "catalogue/record_store.h"
+#include "proposals/proposal_catalogue.h"
 #include "ui/audit_export.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
@@ -85,6 +86,7 @@ InstructionGui::InstructionGui(const Options& options)
     }
 
     apply_look();
+    proposal_instruction_text_ = read_proposal_instruction();
     ensure_instruction_root_selected();
     _build_data();
     _build_ui();
@@ -676,6 +678,11 @@ PerfectView* InstructionGui::perfect_view() const
 QLabel* InstructionGui::status_label() const
 {
     return status_label_;
+}
+
+const QString& InstructionGui::proposal_instruction_text() const
+{
+    return proposal_instruction_text_;
 }
 
 const QImage* InstructionGui::logo_header_image() const

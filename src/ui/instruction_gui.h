@@ -112,6 +112,8 @@ public:
     QLabel* status_label() const;
     // The header logo, when it could be loaded.
     const QImage* logo_header_image() const;
+    // Read once at start; shown by the proposal instruction tab.
+    const QString& proposal_instruction_text() const;
 
 private:
     void ensure_instruction_root_selected();
@@ -133,6 +135,7 @@ private:
     std::unique_ptr<Prompter> own_prompter_;
     Prompter* prompter_ = nullptr;
     std::unique_ptr<QImage> logo_header_image_;
+    QString proposal_instruction_text_;
     Catalogue catalogue_;
     int current_index_ = -1;
     // The record that stays current when a refresh finds an empty catalogue.
