@@ -17,7 +17,7 @@ using namespace leitkern::cli;
 namespace {
 
 const QStringList VALUE_OPTIONS = {
-    QStringLiteral("--root"), QStringLiteral("--lang"), QStringLiteral("--format"),
+    QStringLiteral("--root"),   QStringLiteral("--lang"),    QStringLiteral("--format"),
     QStringLiteral("--output"), QStringLiteral("--fail-on"),
 };
 const QStringList FLAG_OPTIONS = {QStringLiteral("--yes")};
@@ -31,8 +31,10 @@ QString help_text()
     for (const Command& c : commands())
         s << "  " << c.usage.leftJustified(44) << c.description << '\n';
     s << "\nOptionen fuer alle Befehle:\n";
-    s << "  " << QStringLiteral("--root DIR").leftJustified(44) << "Anweisungsordner (sonst wie das Programm ihn findet)\n";
-    s << "  " << QStringLiteral("--lang de|en").leftJustified(44) << "Sprache fuer Anzeigewerte und Berichte\n";
+    s << "  " << QStringLiteral("--root DIR").leftJustified(44)
+      << "Anweisungsordner (sonst wie das Programm ihn findet)\n";
+    s << "  " << QStringLiteral("--lang de|en").leftJustified(44)
+      << "Sprache fuer Anzeigewerte und Berichte\n";
     s << "  " << QStringLiteral("--help, --version").leftJustified(44) << "Hilfe bzw. Version anzeigen\n";
     s << "\nExit-Status: 0 Erfolg, 1 Dateifehler oder abgelehnte Aktion, 2 Aufruffehler.\n";
     return text;
@@ -53,11 +55,12 @@ void write_stderr(const QString& text)
 
 int usage_error(const QString& message)
 {
-    write_stderr(QStringLiteral("leitkern-cli: %1\nMit leitkern-cli --help die Hilfe anzeigen.\n").arg(message));
+    write_stderr(
+        QStringLiteral("leitkern-cli: %1\nMit leitkern-cli --help die Hilfe anzeigen.\n").arg(message));
     return EXIT_USAGE;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -101,6 +104,10 @@ int main(int argc, char* argv[])
             if (i + 1 >= args.size())
                 return usage_error(QStringLiteral("%1 braucht einen Wert.").arg(arg));
             const QString value = args[++i];
+            // An empty value (an unset shell variable, say) must not quietly mean "not given".
+            // An empty --root gets the message for a folder that does not exist, below.
+            if (value.isEmpty() && arg != QLatin1String("--root"))
+                return usage_error(QStringLiteral("%1 braucht einen Wert.").arg(arg));
             if (arg == QLatin1String("--root")) {
                 root_arg = value;
                 root_given = true;
