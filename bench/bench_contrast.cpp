@@ -177,18 +177,26 @@ int main(int argc, char* argv[])
         if (info.isDir()) {
             const Catalogue catalogue = build_catalogue(info.absoluteFilePath());
             double total = 0.0;
+            QList<std::pair<double, QString>> slowest;
             for (const InstructionRecord& record : catalogue.records) {
                 const qsizetype bytes = QFileInfo(record.path).size();
                 if (!all && bytes != MAX_BYTES)
                     continue;
                 const Timing t = time_contrast(record, rounds);
                 total += t.best_ms;
+                slowest.append({t.best_ms, record.path});
                 if (bytes == MAX_BYTES)
                     report(record.path, bytes, t, 100.0);
             }
-            if (all)
-                std::printf("all %lld records of %s: %.1f ms in total\n",
+            if (all) {
+                std::printf("all %lld records of %s: %.1f ms in total; slowest:\n",
                             static_cast<long long>(catalogue.records.size()), qPrintable(path), total);
+                std::sort(slowest.begin(), slowest.end(), std::greater<>());
+                for (qsizetype k = 0; k < std::min<qsizetype>(5, slowest.size()); ++k)
+                    std::printf("%8.1f ms  %lld bytes  %s\n", slowest[k].first,
+                                static_cast<long long>(QFileInfo(slowest[k].second).size()),
+                                qPrintable(slowest[k].second));
+            }
         } else {
             InstructionRecord record = _record(info.absoluteFilePath(), info.dir().dirName(),
                                                QStringLiteral("Anweisung"), read_text(path));
