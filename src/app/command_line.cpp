@@ -35,7 +35,8 @@ GuiCommandLine parse_gui_command_line(const QStringList& args)
     QStringList rest = args;
     if (!rest.isEmpty()) {
         const QString first = rest.first();
-        if (first == QLatin1String("-h") || first == QLatin1String("/?") || first == QLatin1String("--help")) {
+        if (first == QLatin1String("-h") || first == QLatin1String("/?") ||
+            first == QLatin1String("--help")) {
             result.action = GuiCommandLine::Action::Exit;
             result.out = gui_help_text();
             return result;
@@ -81,20 +82,21 @@ QString detect_ui_language()
 {
     if (platform::system_ui_language() == QLatin1String("de"))
         return QStringLiteral("de");
-    // The current locale first (LC_ALL/LC_MESSAGES/LANG on Unix), then the system default.
+    // The current locale as the C library settles it for messages: the first of LC_ALL,
+    // LC_MESSAGES and LANG that is set decides, so LC_ALL=C means English even when LANG
+    // names German. Only without any of them is the system default asked.
     QString code;
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const QString value = qEnvironmentVariable(name);
-        if (!value.isEmpty() && value != QLatin1String("C") && value != QLatin1String("POSIX")) {
-            code = value;
+        code = qEnvironmentVariable(name);
+        if (!code.isEmpty())
             break;
-        }
     }
     if (code.isEmpty())
         code = QLocale::system().name();
-    if (code == QLatin1String("C"))
+    // The C and POSIX locales carry no language.
+    if (code == QLatin1String("C") || code == QLatin1String("POSIX") || code.startsWith(QLatin1String("C.")))
         code.clear();
     return language_from_locale_code(code);
 }
 
-}  // namespace leitkern
+} // namespace leitkern

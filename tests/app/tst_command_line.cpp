@@ -7,6 +7,36 @@
 
 using namespace leitkern;
 
+namespace {
+
+// Sets (or, with an empty value, removes) one environment variable for the lifetime of the
+// object.
+class EnvVar {
+public:
+    EnvVar(const char* name, const QByteArray& value)
+        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvVar()
+    {
+        if (had_)
+            qputenv(name_, old_);
+        else
+            qunsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
+};
+
+} // namespace
+
 class TestCommandLine : public QObject {
     Q_OBJECT
 
@@ -14,7 +44,7 @@ private Q_SLOTS:
     void help_lines_have_descriptions_at_column_22()
     {
         const QStringList lines = gui_help_text().split('\n');
-        QCOMPARE(lines.size(), 9);  // eight lines, each with a line end
+        QCOMPARE(lines.size(), 9); // eight lines, each with a line end
         QCOMPARE(lines[0], QStringLiteral("Ruvur-Avuridoro Duzudividuz"));
         QCOMPARE(lines[1], QStringLiteral("Version: 2026.06.05.1"));
         QCOMPARE(lines[2], QString());
@@ -28,25 +58,28 @@ private Q_SLOTS:
     void arguments_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("action");  // 0 run, 1 exit
+        QTest::addColumn<int>("action"); // 0 run, 1 exit
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
         const QString unknown = QStringLiteral("Unbekannter Parameter. Mit --help die Hilfe anzeigen.\n");
         QTest::newRow("no arguments") << QStringList{} << 0 << 0 << QString() << QString();
-        QTest::newRow("version") << QStringList{"--version"} << 1 << 0 << QStringLiteral("2026.06.05.1\n") << QString();
+        QTest::newRow("version") << QStringList{"--version"} << 1 << 0 << QStringLiteral("2026.06.05.1\n")
+                                 << QString();
         QTest::newRow("version then root") << QStringList{"--version", "--root", "@ROOT@"} << 1 << 0
                                            << QStringLiteral("2026.06.05.1\n") << QString();
         QTest::newRow("help short") << QStringList{"-h"} << 1 << 0 << gui_help_text() << QString();
         QTest::newRow("help slash") << QStringList{"/?", "x"} << 1 << 0 << gui_help_text() << QString();
         QTest::newRow("root without folder") << QStringList{"--root"} << 1 << 2 << QString()
                                              << QStringLiteral("--root benoetigt einen Ordnerpfad.\n");
-        QTest::newRow("root missing folder") << QStringList{"--root", "@ROOT@/gibtsnicht"} << 1 << 2 << QString()
-                                             << QStringLiteral("Anweisungsordner nicht gefunden: @ROOT@/gibtsnicht\n");
-        QTest::newRow("root names a file") << QStringList{"--root", "@ROOT@/AGENTS.md"} << 1 << 2 << QString()
-                                           << QStringLiteral("Anweisungsordner nicht gefunden: @ROOT@/AGENTS.md\n");
-        QTest::newRow("root then version") << QStringList{"--root", "@ROOT@", "--version"} << 1 << 2 << QString()
-                                           << unknown;
+        QTest::newRow("root missing folder")
+            << QStringList{"--root", "@ROOT@/gibtsnicht"} << 1 << 2 << QString()
+            << QStringLiteral("Anweisungsordner nicht gefunden: @ROOT@/gibtsnicht\n");
+        QTest::newRow("root names a file")
+            << QStringList{"--root", "@ROOT@/AGENTS.md"} << 1 << 2 << QString()
+            << QStringLiteral("Anweisungsordner nicht gefunden: @ROOT@/AGENTS.md\n");
+        QTest::newRow("root then version")
+            << QStringList{"--root", "@ROOT@", "--version"} << 1 << 2 << QString() << unknown;
         QTest::newRow("unknown") << QStringList{"--bunt"} << 1 << 2 << QString() << unknown;
         QTest::newRow("valid root") << QStringList{"--root", "@ROOT@"} << 0 << 0 << QString() << QString();
     }
@@ -77,15 +110,51 @@ private Q_SLOTS:
         }
     }
 
+    void language_from_environment_data()
+    {
+        QTest::addColumn<QByteArray>("lc_all");
+        QTest::addColumn<QByteArray>("lc_messages");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("LANG alone") << QByteArray() << QByteArray() << QByteArray("de_CH.UTF-8") << "de";
+        QTest::newRow("LC_MESSAGES before LANG")
+            << QByteArray() << QByteArray("de_AT") << QByteArray("en_US") << "de";
+        QTest::newRow("LC_MESSAGES English")
+            << QByteArray() << QByteArray("en_GB") << QByteArray("de_DE") << "en";
+        QTest::newRow("LC_ALL before all")
+            << QByteArray("de_DE@euro") << QByteArray("en_US") << QByteArray("en_US") << "de";
+        QTest::newRow("LC_ALL=C overrides a German LANG")
+            << QByteArray("C") << QByteArray() << QByteArray("de_DE") << "en";
+        QTest::newRow("LC_ALL=C.UTF-8 overrides too")
+            << QByteArray("C.UTF-8") << QByteArray() << QByteArray("de_DE.UTF-8") << "en";
+        QTest::newRow("POSIX messages") << QByteArray() << QByteArray("POSIX") << QByteArray("de_DE") << "en";
+    }
+    void language_from_environment()
+    {
+        QFETCH(QByteArray, lc_all);
+        QFETCH(QByteArray, lc_messages);
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, expected);
+        EnvVar a("LC_ALL", lc_all);
+        EnvVar b("LC_MESSAGES", lc_messages);
+        EnvVar c("LANG", lang);
+        QCOMPARE(detect_ui_language(), expected);
+    }
+
     void locale_codes_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("lang");
-        QTest::newRow("de_DE") << "de_DE" << "de";
-        QTest::newRow("DE_at upper") << "DE_at" << "de";
-        QTest::newRow("en_US") << "en_US" << "en";
-        QTest::newRow("empty") << "" << "en";
-        QTest::newRow("dsb is not German") << "dsb_DE" << "en";
+        QTest::newRow("de_DE") << "de_DE"
+                               << "de";
+        QTest::newRow("DE_at upper") << "DE_at"
+                                     << "de";
+        QTest::newRow("en_US") << "en_US"
+                               << "en";
+        QTest::newRow("empty") << ""
+                               << "en";
+        QTest::newRow("dsb is not German") << "dsb_DE"
+                                           << "en";
     }
     void locale_codes()
     {
