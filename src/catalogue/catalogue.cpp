@@ -75,6 +75,9 @@ const QDir::Filters ALL_ENTRIES = QDir::AllEntries | QDir::NoDotAndDotDot | QDir
 
 QString join(const QString& base, const QString& name)
 {
+    // An empty root is the working folder, as QDir reads it; never the top of the drive.
+    if (base.isEmpty())
+        return name;
     if (base.endsWith(QLatin1Char('/')) || base.endsWith(QDir::separator()))
         return base + name;
     return base + QDir::separator() + name;

@@ -253,6 +253,22 @@ private Q_SLOTS:
         QCOMPARE(catalogue.records[0].project, QStringLiteral("proj"));
     }
 
+    void empty_root_is_the_working_folder()
+    {
+        TempRoot root;
+        root.write("AGENTS.md", "- eine zentrale Regel fuer alle Projekte\n");
+        root.write("proj/AGENTS.md", "- eine zentrale Regel fuer alle Projekte\n");
+        const QString old = QDir::currentPath();
+        QDir::setCurrent(root.path());
+        const Catalogue catalogue = build_catalogue(QString());
+        QDir::setCurrent(old);
+        QCOMPARE(catalogue.records.size(), 2);
+        QCOMPARE(catalogue.records[0].path, QStringLiteral("AGENTS.md"));
+        QCOMPARE(catalogue.records[1].path, QDir::toNativeSeparators("proj/AGENTS.md"));
+        QCOMPARE(catalogue.records[1].project, QStringLiteral("proj"));
+        QVERIFY(catalogue.records[1].compare->at(0).same);
+    }
+
     void example_root_builds()
     {
         const Catalogue catalogue = build_catalogue(LEITKERN_SOURCE_DIR "/examples/instruction-root");
