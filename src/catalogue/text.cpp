@@ -181,19 +181,6 @@ template <typename Fn> void for_each_line(QStringView text, Fn&& line)
         line(text.sliced(start));
 }
 
-QStringView trimmed_view(QStringView s)
-{
-    // Every whitespace character lies in the Basic Multilingual Plane, so testing
-    // UTF-16 units cannot split a surrogate pair.
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && text_core::space(s[begin].unicode()))
-        ++begin;
-    while (end > begin && text_core::space(s[end - 1].unicode()))
-        --end;
-    return s.sliced(begin, end - begin);
-}
-
 bool is_leading_mark(char32_t c)
 {
     return c == '#' || c == '*' || c == '-' || c == '.' || c == ':' || text_core::digit(c) ||
@@ -210,7 +197,7 @@ bool is_kept_in_normal_form(char32_t c)
     case U'Ä':
     case U'Ö':
     case U'Ü':
-    case 0x1E9E: // capital sharp s folds to ß
+    case 0x1E9E: // capital sharp s; the set is matched ignoring case
     case ':':
     case '/':
     case '\\':
@@ -229,18 +216,6 @@ bool starts_with_bullet(QStringView line)
 {
     return line.size() >= 2 && (line[0] == QLatin1Char('-') || line[0] == QLatin1Char('*')) &&
            text_core::space(line[1].unicode());
-}
-
-qsizetype view_code_points(QStringView s)
-{
-    qsizetype count = 0;
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
 }
 
 bool starts_with_lowered(QStringView line, QLatin1StringView prefix)
@@ -282,7 +257,7 @@ void normal_form(QStringView line, std::u32string& out)
     // than the work on a typical line.
     thread_local std::u32string code_points;
     thread_local std::u32string text;
-    assign_code_points(trimmed_view(line), code_points);
+    assign_code_points(text_core::trimmed(line), code_points);
     text.clear();
     append_lower(code_points, text);
     const std::size_t n = text.size();
@@ -396,7 +371,7 @@ QList<MeaningfulLine> meaningful_lines(const QString& text)
     int number = 0;
     for_each_line(text, [&](QStringView raw) {
         ++number;
-        const QStringView line = trimmed_view(raw);
+        const QStringView line = text_core::trimmed(raw);
         if (line.startsWith(u"```")) {
             in_code_block = !in_code_block;
             return;
@@ -404,7 +379,7 @@ QList<MeaningfulLine> meaningful_lines(const QString& text)
         if (in_code_block || line.isEmpty())
             return;
         const bool considered = line[0] == QLatin1Char('#') || starts_with_bullet(line) ||
-                                (view_code_points(line) >= 32 && !has_excluded_start(line));
+                                (text_core::count_code_points(line) >= 32 && !has_excluded_start(line));
         if (!considered)
             return;
         text_core::normal_form(line, normalized);

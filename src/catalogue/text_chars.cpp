@@ -89,6 +89,32 @@ bool is_case_ignorable(char32_t c)
 
 namespace text_core {
 
+QStringView trimmed(QStringView s)
+{
+    // Every whitespace character lies in the Basic Multilingual Plane, so testing
+    // UTF-16 units cannot split a surrogate pair.
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && space(s[begin].unicode()))
+        ++begin;
+    while (end > begin && space(s[end - 1].unicode()))
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+qsizetype count_code_points(QStringView s)
+{
+    qsizetype count = 0;
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // A well-formed pair counts once; a lone surrogate still counts as a character.
+        if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate())
+            ++i;
+        ++count;
+    }
+    return count;
+}
+
 void assign_code_points(QStringView s, std::u32string& out)
 {
     const qsizetype n = s.size();
@@ -207,30 +233,15 @@ bool is_digit_char(char32_t c)
 
 qsizetype code_point_count(const QString& s)
 {
-    qsizetype count = 0;
-    const qsizetype n = s.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        // A well-formed pair counts once; a lone surrogate still counts as a character.
-        if (s[i].isHighSurrogate() && i + 1 < n && s[i + 1].isLowSurrogate())
-            ++i;
-        ++count;
-    }
-    return count;
+    return text_core::count_code_points(s);
 }
 
 QString trim_space(const QString& s)
 {
-    // Every whitespace character lies in the Basic Multilingual Plane, so testing
-    // UTF-16 units cannot split a surrogate pair.
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && text_core::space(s[begin].unicode()))
-        ++begin;
-    while (end > begin && text_core::space(s[end - 1].unicode()))
-        --end;
-    if (begin == 0 && end == s.size())
+    const QStringView trimmed = text_core::trimmed(s);
+    if (trimmed.size() == s.size())
         return s;
-    return s.mid(begin, end - begin);
+    return trimmed.toString();
 }
 
 QString lower_text(const QString& s)

@@ -35,6 +35,10 @@ inline bool digit(char32_t c)
     return QChar::category(c) == QChar::Number_DecimalDigit;
 }
 
+// `s` without the whitespace at both ends.
+QStringView trimmed(QStringView s);
+qsizetype count_code_points(QStringView s);
+
 // Code points of `s`; a lone surrogate becomes U+FFFD.
 std::u32string to_code_points(QStringView s);
 void assign_code_points(QStringView s, std::u32string& out);
