@@ -11,6 +11,11 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 using namespace leitkern;
 using namespace leitkern::cli;
 
@@ -64,6 +69,11 @@ int usage_error(const QString& message)
 
 int main(int argc, char* argv[])
 {
+#ifdef _WIN32
+    // Reports go out byte for byte: a text-mode stdout would turn the CSV's CR LF into
+    // CR CR LF and every LF of the JSON into CR LF.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 
