@@ -169,6 +169,48 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), json);
     }
 
+    void configured_root_text_forms_data()
+    {
+        // Values other than strings are used through their text form; relative paths are
+        // taken from the working folder (the empty program folder here).
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("folder"); // created before reading; empty: none
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("number") << QByteArray("5") << "5"
+                                << "5";
+        QTest::newRow("true") << QByteArray("true") << "True"
+                              << "True";
+        QTest::newRow("relative text") << QByteArray("\"rel/ordner\"") << "rel/ordner"
+                                       << "rel/ordner";
+        QTest::newRow("home folder") << QByteArray("\"~\"") << QString() << "@HOME@";
+        QTest::newRow("below the home folder") << QByteArray("\"~/Anweisungen\"") << "@HOME@/Anweisungen"
+                                               << "@HOME@/Anweisungen";
+        QTest::newRow("blank text names no folder") << QByteArray("\"   \"") << QString() << QString();
+        QTest::newRow("NUL in the text") << QByteArray("\"5\\u0000\"") << "5" << QString();
+    }
+    void configured_root_text_forms()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, folder);
+        QFETCH(QString, expected);
+        TempSettings settings;
+        folder.replace("@HOME@", home_.path());
+        expected.replace("@HOME@", home_.path());
+        if (!folder.isEmpty())
+            QVERIFY(QDir(app_dir_.path()).mkpath(folder));
+        QDir().mkpath(APP_CONFIG_DIR());
+        QFile f(APP_CONFIG_FILE());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"instruction_root\": " + value + "}");
+        f.close();
+        const std::optional<QString> result = path_from_config();
+        if (folder.startsWith(home_.path()))
+            QDir(folder).removeRecursively();
+        else if (!folder.isEmpty())
+            QDir(QDir(app_dir_.path()).filePath(folder.section('/', 0, 0))).removeRecursively();
+        QCOMPARE(result.value_or(QString()), expected);
+    }
+
     void save_writes_exact_layout_and_keeps_other_members()
     {
         TempSettings settings;
