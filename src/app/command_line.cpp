@@ -84,13 +84,16 @@ QString detect_ui_language()
         return QStringLiteral("de");
     // The current locale as the C library settles it for messages: the first of LC_ALL,
     // LC_MESSAGES and LANG that is set decides, so LC_ALL=C means English even when LANG
-    // names German. Only without any of them is the system default asked.
+    // names German. Only without any of them is the system default asked. The Windows C
+    // library reads none of these variables (a Unix shell on Windows may still set LANG).
     QString code;
+#ifndef Q_OS_WIN
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         code = qEnvironmentVariable(name);
         if (!code.isEmpty())
             break;
     }
+#endif
     if (code.isEmpty())
         code = QLocale::system().name();
     // The C and POSIX locales carry no language.

@@ -135,6 +135,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, lc_messages);
         QFETCH(QByteArray, lang);
         QFETCH(QString, expected);
+#ifdef Q_OS_WIN
+        QSKIP("Windows takes the language from the system, not from the environment");
+#endif
         EnvVar a("LC_ALL", lc_all);
         EnvVar b("LC_MESSAGES", lc_messages);
         EnvVar c("LANG", lang);
