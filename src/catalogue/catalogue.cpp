@@ -8,6 +8,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace leitkern {
 
@@ -263,15 +266,52 @@ void _build_data(Catalogue& catalogue, const QString& root)
             for (const MeaningfulLine& line : meaningful_lines(text))
                 catalogue.central_index.insert(line.normalized);
     }
-    for (const QString& path : discover_project_paths(root)) {
+    // Reading and normalising the project files is independent per file and takes almost
+    // all of a refresh, so it is spread over the cores; marking lines against the central
+    // index and appending stay in catalogue order on this thread, so the result is the
+    // same as a sequential build.
+    const QStringList paths = discover_project_paths(root);
+    struct Loaded {
+        bool ok = false;
         QString text;
-        try {
-            text = read_text(path);
-        } catch (const FileError&) {
-            continue;
+        QList<MeaningfulLine> lines;
+    };
+    std::vector<Loaded> loaded(static_cast<std::size_t>(paths.size()));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next++; i < paths.size(); i = next++) {
+            Loaded& item = loaded[static_cast<std::size_t>(i)];
+            try {
+                item.text = read_text(paths[i]);
+            } catch (const FileError&) {
+                continue;
+            }
+            item.lines = meaningful_lines(item.text);
+            item.ok = true;
         }
-        InstructionRecord record = _record(path, relative_first_component(root, path), _kind(path), text);
-        record.compare = _compare_lines(text, catalogue.central_index);
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const qsizetype helpers = std::min<qsizetype>(cores, paths.size() / 16) - 1;
+    std::vector<std::thread> threads;
+    for (qsizetype t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+
+    catalogue.records.reserve(catalogue.records.size() + paths.size());
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        Loaded& item = loaded[static_cast<std::size_t>(i)];
+        if (!item.ok)
+            continue;
+        const QString& path = paths[i];
+        InstructionRecord record =
+            _record(path, relative_first_component(root, path), _kind(path), std::move(item.text));
+        QList<CompareLine> compare;
+        compare.reserve(item.lines.size());
+        for (MeaningfulLine& line : item.lines)
+            compare.append({catalogue.central_index.contains(line.normalized), line.number, std::move(line.text)});
+        record.compare = std::move(compare);
         catalogue.records.append(std::move(record));
     }
 }
