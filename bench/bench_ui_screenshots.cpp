@@ -84,6 +84,15 @@ int main(int argc, char* argv[])
         const QString file = out.filePath(QStringLiteral("window-%1-differences.png").arg(lang));
         window->grab().save(file);
         std::printf("%s\n", qPrintable(file));
+        // The same file side by side with its perfect version, and the perfect text itself.
+        for (const auto& [key, name] : {std::pair{leitkern::tab_key::SIDE_BY_SIDE, QStringLiteral("side-by-side")},
+                                        std::pair{leitkern::tab_key::PERFECT, QStringLiteral("perfect")}}) {
+            gui.select_tab(key);
+            settle();
+            const QString shot = out.filePath(QStringLiteral("window-%1-%2.png").arg(lang, name));
+            window->grab().save(shot);
+            std::printf("%s\n", qPrintable(shot));
+        }
     }
     return 0;
 }

@@ -5,8 +5,12 @@
 #include <QStandardPaths>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #endif
+
+#include <cstdio>
 
 namespace leitkern::platform {
 
@@ -79,6 +83,14 @@ bool same_path(const QString& a, const QString& b)
     return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
 #else
     return QDir::cleanPath(a) == QDir::cleanPath(b);
+#endif
+}
+
+void use_binary_standard_streams()
+{
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
 }
 

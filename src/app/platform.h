@@ -24,6 +24,10 @@ QString native_path(const QString& path);
 // Path comparison as the file system does it (case-insensitive on Windows).
 bool same_path(const QString& a, const QString& b);
 
+// Standard output and error pass bytes unchanged (Windows would turn LF into CR LF, and
+// texts that already carry CR LF into CR CR LF).
+void use_binary_standard_streams();
+
 // "de" when the Windows UI language is German; empty when unknown or not Windows.
 QString system_ui_language();
 

@@ -9,7 +9,6 @@ namespace {
 int run_apply(Context& ctx)
 {
     const CorrectionStore store(ctx.root);
-    store.cleanup_old_corrections();
     const QString& id = ctx.positional[0];
     const QList<ContradictionIssue> issues = build_contradiction_issues(ctx.catalogue().records, ctx.root);
     const ContradictionIssue* issue = nullptr;
@@ -21,6 +20,8 @@ int run_apply(Context& ctx)
     }
     if (!issue)
         throw UsageError{QStringLiteral("kein Widerspruch mit der ID %1 (siehe leitkern-cli issues)").arg(id)};
+    // Only a valid call changes anything on disk, the cleanup included.
+    store.cleanup_old_corrections();
     FixedPrompter prompter(ctx.yes);
     const ActionOutcome outcome = apply_selected_issue(store, issue, false, prompter);
     return report_action(ctx, prompter, outcome, store);

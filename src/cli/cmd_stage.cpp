@@ -9,8 +9,9 @@ namespace {
 int run_stage(Context& ctx)
 {
     const CorrectionStore store(ctx.root);
-    store.cleanup_old_corrections();
     const InstructionRecord& record = ctx.record_for(ctx.positional[0]);
+    // Only a valid call changes anything on disk, the cleanup included.
+    store.cleanup_old_corrections();
     if (!ctx.yes) {
         // The window asks with its preview window, whose "Vormerken" button is the answer.
         ctx.write_out(QStringLiteral("Perfekte Fassung pruefen und vormerken: %1\n")

@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "app/constants.h"
 #include "app/file_error.h"
+#include "app/platform.h"
 #include "app/settings.h"
 
 #include <QCoreApplication>
@@ -10,11 +11,6 @@
 #include <QTextStream>
 
 #include <cstdio>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 using namespace leitkern;
 using namespace leitkern::cli;
@@ -69,11 +65,8 @@ int usage_error(const QString& message)
 
 int main(int argc, char* argv[])
 {
-#ifdef _WIN32
-    // Reports go out byte for byte: a text-mode stdout would turn the CSV's CR LF into
-    // CR CR LF and every LF of the JSON into CR LF.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    // Reports go out byte for byte: the CSV's CR LF must not become CR CR LF.
+    platform::use_binary_standard_streams();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
 

@@ -160,6 +160,8 @@ void ContrastView::build_search_bar(QWidget* bar)
 
     metrics_ = new QLabel(bar);
     metrics_->setMinimumWidth(1);
+    // Wraps instead of being cut off in a narrow window.
+    metrics_->setWordWrap(true);
     grid->addWidget(metrics_, 1, 0, 1, 10);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { gui_.run_action([this] { render(); }); });

@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/platform.h"
 #include "app/settings.h"
 #include "ui/instruction_gui.h"
 
@@ -19,6 +20,8 @@ int main(int argc, char* argv[])
         command = leitkern::parse_gui_command_line(QCoreApplication::arguments().mid(1));
     }
     if (command.action == leitkern::GuiCommandLine::Action::Exit) {
+        // The texts already carry the platform's line ends.
+        leitkern::platform::use_binary_standard_streams();
         std::cout << command.out.toStdString() << std::flush;
         std::cerr << command.err.toStdString() << std::flush;
         return command.exit_code;
