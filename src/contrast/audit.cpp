@@ -7,6 +7,11 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace leitkern {
 
 namespace {
@@ -47,10 +52,27 @@ QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QStrin
             by_key.insert(entry.key, entry.value);
     }
 
+    // The contrast of each record is independent of every other and takes nearly all of
+    // the report's time, so it is computed on all cores; the rows keep catalogue order.
+    std::vector<ContrastMetrics> all_metrics(static_cast<std::size_t>(records.size()));
+    std::atomic<qsizetype> next{0};
+    auto work = [&] {
+        for (qsizetype i = next++; i < records.size(); i = next++)
+            all_metrics[static_cast<std::size_t>(i)] = contrast_metrics(semantic_contrast_rows(records[i]));
+    };
+    const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (qsizetype t = 1; t < std::min(cores, records.size()); ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+
     QList<AuditRow> rows;
     rows.reserve(records.size());
-    for (const InstructionRecord& record : records) {
-        const ContrastMetrics metrics = contrast_metrics(semantic_contrast_rows(record));
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const InstructionRecord& record = records[i];
+        const ContrastMetrics& metrics = all_metrics[static_cast<std::size_t>(i)];
         const QString key = review_key(&record);
         AuditRow row;
         row.source = record.project;

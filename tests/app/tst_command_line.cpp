@@ -1,3 +1,4 @@
+#include "support/env_var.h"
 #include "support/temp_root.h"
 
 #include "app/command_line.h"
@@ -10,30 +11,6 @@ using namespace leitkern;
 namespace {
 
 // Sets (or, with an empty value, removes) one environment variable for the lifetime of the
-// object.
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "support/env_var.h"
 #include "support/temp_root.h"
 
 #include "app/clock.h"
@@ -11,28 +12,6 @@
 #include <sys/stat.h>
 
 using namespace leitkern;
-
-// Keeps one environment variable set for the lifetime of the object.
-class EnvVar {
-public:
-    EnvVar(const char* name, const QByteArray& value)
-        : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvVar()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
 
 class TestSettings : public QObject {
     Q_OBJECT
