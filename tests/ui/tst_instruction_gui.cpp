@@ -14,6 +14,7 @@
 #include "ui/flow_frame.h"
 #include "ui/instruction_gui.h"
 #include "ui/main_frame.h"
+#include "ui/tooltip.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -28,6 +30,7 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <tuple>
 
 using namespace leitkern;
 
@@ -136,6 +139,31 @@ QStringList rows_of(const QTreeWidget* table)
     return rows;
 }
 
+// The hover help the widget would show now, empty when it has none.
+QString tip_text(QWidget* widget)
+{
+    auto* tip = widget->findChild<Tooltip*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!tip)
+        return {};
+    tip->show();
+    const QString text = tip->popup() ? tip->popup()->text() : QString();
+    tip->hide();
+    return text;
+}
+
+// Menu titles and their entries, a separator as "-".
+QStringList menu_texts(QMainWindow* window)
+{
+    QStringList texts;
+    for (QAction* menu : window->menuBar()->actions()) {
+        QStringList entries;
+        for (QAction* entry : menu->menu()->actions())
+            entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
+        texts << menu->text() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestInstructionGui : public QObject {
@@ -145,6 +173,196 @@ private Q_SLOTS:
     void init()
     {
         set_clock_for_tests([] { return PINNED; });
+    }
+
+    void frame_texts_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QStringList>("menus");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QString>("first_tab_tip");
+        QTest::newRow("German") << "de"
+                                << QStringList{"Datei: Speichern, Neu laden, Anweisungsordner wählen, -, Beenden",
+                                               "Hilfe: Ausführliche Hilfe, Info"}
+                                << QStringList{"Ruvur-Avuridoro Duzudividuz",
+                                               "Root-Regeln, projektlokale Regeln und Unterschiede zur Leitkerne "
+                                               "bearbeiten",
+                                               "Sprache:", "Anweisungsdateien", "Bereit."}
+                                << "Wechselt zum Bereich \"Bearbeiten\". Die Tab-Schaltflächen brechen automatisch "
+                                   "in weitere Zeilen um und bleiben vollständig sichtbar.";
+        QTest::newRow("English") << "en"
+                                 << QStringList{"File: Save, Reload, Choose instruction folder, -, Exit",
+                                                "Help: Detailed help, About"}
+                                 << QStringList{"Codex Leitkern Instructions",
+                                                "Edit root rules, project-local rules, and differences to the "
+                                                "central baseline",
+                                                "Language:", "Instruction files", "Ready."}
+                                 << "Switches to \"Edit\". Tab buttons wrap into additional rows and remain fully "
+                                    "visible.";
+    }
+    void frame_texts()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QStringList, menus);
+        QFETCH(QStringList, labels);
+        QFETCH(QString, first_tab_tip);
+        Session s;
+        // No file to load, so the status bar keeps its first text.
+        for (const char* file : {"AGENTS.md", "versionen.txt", "alpha/AGENTS.md", "beta/docs/tief/beta-anweisung.md"})
+            QFile::remove(s.root.file(file));
+        s.start(lang);
+        QCOMPARE(menu_texts(s.gui->window()), menus);
+        QStringList shown;
+        for (QLabel* label : s.gui->window()->findChildren<QLabel*>())
+            shown << label->text();
+        for (const QString& label : labels)
+            QVERIFY2(shown.contains(label), qPrintable(label));
+        QCOMPARE(s.gui->status_text(), labels.last());
+        QCOMPARE(tip_text(s.gui->frame()->tab_button(s.gui->editor())), first_tab_tip);
+    }
+
+    void toolbar_captions_and_tips_data()
+    {
+        QTest::addColumn<QString>("label_de");
+        QTest::addColumn<QString>("label_en");
+        QTest::addColumn<QString>("tip_de");
+        QTest::addColumn<QString>("tip_en");
+        QTest::newRow("save") << "Speichern"
+                              << "Save"
+                              << "Speichert die aktuell geöffnete Anweisungsdatei. Vor dem Schreiben wird eine "
+                                 "Sicherung im passenden Versionierungsordner angelegt."
+                              << "Saves the currently opened instruction file. A backup is created in the "
+                                 "appropriate versioning folder before writing.";
+        QTest::newRow("folder") << "Ordner"
+                                << "Folder"
+                                << "Öffnet die Ordnerauswahl für den Anweisungsordner. Die Auswahl wird unter "
+                                   "%APPDATA%\\RuvurAvuridoroDuzudividuz gespeichert."
+                                << "Opens the folder picker for the instruction folder. The selection is stored "
+                                   "under %APPDATA%\\RuvurAvuridoroDuzudividuz.";
+        QTest::newRow("reload") << "Neu laden"
+                                << "Reload"
+                                << "Lädt die ausgewählte Datei erneut von der Platte. Ungespeicherte "
+                                   "Editoränderungen müssen vorher bestätigt oder verworfen werden."
+                                << "Reloads the selected file from disk. Unsaved editor changes must be confirmed "
+                                   "or discarded first.";
+        QTest::newRow("refresh comparison")
+            << "Vergleich aktualisieren"
+            << "Refresh comparison"
+            << "Berechnet die Vergleichsansicht für die aktuell geöffnete Datei erneut und zeigt gleiche sowie "
+               "abweichende Regelzeilen."
+            << "Recalculates the comparison view for the current file and shows equal and differing rule lines.";
+        QTest::newRow("audit json") << "Prüfbericht JSON"
+                                    << "Audit JSON"
+                                    << "Exportiert einen maschinenlesbaren Prüfbericht mit Ampel, Review-Status, "
+                                       "Abdeckung, Lücken und Zusatzregeln für alle eingelesenen Dateien."
+                                    << "Exports a machine-readable audit report with traffic light, review status, "
+                                       "coverage, gaps, and added rules for all loaded files.";
+        QTest::newRow("audit csv") << "CSV"
+                                   << "CSV"
+                                   << "Exportiert den Prüfbericht als Semikolon-CSV für Tabellenprogramme oder "
+                                      "weitere Auswertung."
+                                   << "Exports the audit report as semicolon-separated CSV for spreadsheets or "
+                                      "further analysis.";
+        QTest::newRow("audit html") << "HTML"
+                                    << "HTML"
+                                    << "Exportiert den Prüfbericht als eigenständige HTML-Tabelle mit sichtbarem "
+                                       "Tabellenkopf und umbrechenden Zellen."
+                                    << "Exports the audit report as a standalone HTML table with a visible header "
+                                       "and wrapping cells.";
+        QTest::newRow("language box")
+            << QString() << QString()
+            << "Schaltet die GUI-Beschriftungen zwischen Deutsch und Englisch um. Beim Start wird Deutsch nur auf "
+               "deutschem Windows gewählt, sonst Englisch."
+            << "Switches the GUI chrome between German and English. At startup, German is selected only on a "
+               "German Windows UI, otherwise English.";
+    }
+    void toolbar_captions_and_tips()
+    {
+        QFETCH(QString, label_de);
+        QFETCH(QString, label_en);
+        QFETCH(QString, tip_de);
+        QFETCH(QString, tip_en);
+        Session s;
+        for (const auto& [lang, label, tip] : {std::tuple{QStringLiteral("de"), label_de, tip_de},
+                                               std::tuple{QStringLiteral("en"), label_en, tip_en}}) {
+            s.start(lang);
+            QWidget* item = label.isEmpty() ? static_cast<QWidget*>(s.gui->frame()->language_box())
+                                            : s.toolbar_button(label);
+            QVERIFY2(item, qPrintable(lang + QLatin1Char(' ') + label));
+            QCOMPARE(tip_text(item), tip);
+        }
+    }
+
+    void questions_and_messages_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        const QString no_root_de = QStringLiteral(
+            "Es wurde kein Anweisungsordner gewählt. Die App startet mit einem leeren oder unvollständigen "
+            "Ordner. Über Datei > Anweisungsordner wählen kann der Ordner jederzeit geändert werden.");
+        const QString no_root_en = QStringLiteral(
+            "No instruction folder was selected. The app starts with an empty or incomplete folder. Use File > "
+            "Choose instruction folder to change it at any time.");
+        QTest::newRow("start cancelled, de") << "de" << "start" << "warning" << "Kein Anweisungsordner gewählt"
+                                             << no_root_de;
+        QTest::newRow("start cancelled, en") << "en" << "start" << "warning" << "No instruction folder selected"
+                                             << no_root_en;
+        QTest::newRow("folder with unsaved changes, de")
+            << "de" << "folder unsaved" << "question" << "Ungespeichert"
+            << "Änderungen verwerfen und den Anweisungsordner wechseln?";
+        QTest::newRow("folder with unsaved changes, en")
+            << "en" << "folder unsaved" << "question" << "Unsaved"
+            << "Discard changes and switch the instruction folder?";
+        QTest::newRow("folder without instructions, de")
+            << "de" << "folder empty" << "question" << "Keine Anweisungen erkannt"
+            << "In diesem Ordner wurden keine typischen Anweisungsdateien wie AGENTS.md erkannt. Trotzdem "
+               "verwenden?";
+        QTest::newRow("folder without instructions, en")
+            << "en" << "folder empty" << "question" << "No instructions recognized"
+            << "No typical instruction files such as AGENTS.md were recognized in this folder. Use it anyway?";
+        QTest::newRow("reload with unsaved changes, de")
+            << "de" << "reload unsaved" << "question" << "Ungespeichert" << "Änderungen verwerfen?";
+        QTest::newRow("reload with unsaved changes, en")
+            << "en" << "reload unsaved" << "question" << "Unsaved" << "Discard changes?";
+        QTest::newRow("other file with unsaved changes, de")
+            << "de" << "select unsaved" << "question" << "Ungespeichert" << "Aenderungen verwerfen?";
+        QTest::newRow("other file with unsaved changes, en is German too")
+            << "en" << "select unsaved" << "question" << "Ungespeichert" << "Aenderungen verwerfen?";
+    }
+    void questions_and_messages()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, action);
+        QFETCH(QString, kind);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        Session s;
+        TempRoot empty;
+        s.prompter.default_answer = false;
+        if (action == QLatin1String("start")) {
+            set_instruction_root(empty.path(), false);
+            s.prompter.folders.enqueue(QString());
+            s.start(lang, false);
+        } else {
+            s.start(lang);
+            if (action.endsWith(QLatin1String("unsaved")))
+                s.type(QStringLiteral("x"));
+            if (action.startsWith(QLatin1String("folder"))) {
+                s.prompter.folders.enqueue(empty.path());
+                s.gui->choose_instruction_root();
+            } else if (action.startsWith(QLatin1String("reload"))) {
+                s.gui->reload_current();
+            } else {
+                s.click(QStringLiteral("alpha/AGENTS.md"));
+            }
+        }
+        const ScriptedPrompter::Entry* entry = s.prompter.last(kind);
+        QVERIFY(entry);
+        QCOMPARE(entry->title, title);
+        QCOMPARE(entry->text, text);
     }
 
     void start_loads_the_first_file()
