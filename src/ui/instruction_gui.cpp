@@ -162,9 +162,15 @@ void InstructionGui::set_language(const QString& value)
     lang_ = language;
 
     _build_ui();
+    // The rebuilt editor holds nothing typed yet.
+    dirty_ = false;
     const int index = remembered.isEmpty() ? -1 : catalogue_.index_of(remembered);
     if (index >= 0)
         load_record(index);
+    else if (detached_current_)
+        // The open file is not in the catalogue of the new root: show it again, or a save from
+        // the empty rebuilt editor would overwrite it with nothing.
+        _show_current();
     else
         _load_first();
     set_status(tr(QStringLiteral("Sprache umgeschaltet."), QStringLiteral("Language switched.")));

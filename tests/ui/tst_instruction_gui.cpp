@@ -719,6 +719,43 @@ private Q_SLOTS:
         QVERIFY(s.prompter.log.isEmpty());
     }
 
+    void language_switch_keeps_a_file_the_new_root_does_not_hold()
+    {
+        Session s;
+        TempRoot empty;
+        s.start();
+        s.prompter.folders.enqueue(empty.path());
+        s.gui->choose_instruction_root();
+        QVERIFY(s.gui->catalogue().records.isEmpty());
+
+        s.gui->set_language(QStringLiteral("en"));
+        QCOMPARE(s.current_path(), s.root.file(QStringLiteral("AGENTS.md")));
+        QCOMPARE(s.gui->editor()->editor_text(), QStringLiteral("# Kern\n") + CENTRAL_RULE + "\n");
+        QVERIFY(!s.gui->dirty());
+        // A save from the rebuilt window keeps the file's text.
+        s.gui->save_current();
+        QCOMPARE(s.root.read(QStringLiteral("AGENTS.md")),
+                 encode_text(QStringLiteral("# Kern\n") + CENTRAL_RULE + "\n"));
+    }
+
+    void language_switch_without_a_file_forgets_typed_text()
+    {
+        Session s;
+        TempRoot empty;
+        s.prompter.folders.enqueue(empty.path());
+        s.start(QStringLiteral("de"), false);
+        QVERIFY(!s.gui->current());
+        s.prompter.log.clear();
+        s.type(QStringLiteral("getippt"));
+        QVERIFY(s.gui->dirty());
+        s.gui->set_language(QStringLiteral("en"));
+        QVERIFY(!s.gui->dirty());
+        s.prompter.folders.enqueue(QString());
+        s.gui->choose_instruction_root();
+        // No question about changes the rebuilt window no longer holds.
+        QCOMPARE(s.prompter.kinds(), QStringList{QStringLiteral("folder")});
+    }
+
     void language_switch_closes_secondary_windows()
     {
         Session s;
