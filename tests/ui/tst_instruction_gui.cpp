@@ -524,6 +524,23 @@ private Q_SLOTS:
         QCOMPARE(s.gui->current()->text, QStringLiteral("# Kern\n") + CENTRAL_RULE + "\n");
     }
 
+    void a_blocked_backup_folder_stops_the_save_with_a_message()
+    {
+        Session s;
+        s.start();
+        s.click(QStringLiteral("alpha/AGENTS.md"));
+        // A file where the project's backup folder belongs: no backup, so no write either.
+        s.root.write_text(QStringLiteral("alpha/versionierung"), QStringLiteral("kein Ordner\n"));
+        s.type(QStringLiteral("- Neu\n"));
+        s.gui->save_current();
+        QCOMPARE(s.prompter.kinds(), QStringList{QStringLiteral("error")});
+        QCOMPARE(s.prompter.last(QStringLiteral("error"))->title, QStringLiteral("Speichern fehlgeschlagen"));
+        QCOMPARE(s.root.read(QStringLiteral("alpha/AGENTS.md")),
+                 encode_text(QStringLiteral("# Alpha\n") + CENTRAL_RULE + "\n" + LOCAL_RULE + "\n"));
+        QVERIFY(s.gui->dirty());
+        QCOMPARE(s.gui->status_text(), QStringLiteral("Geändert, noch nicht gespeichert."));
+    }
+
     void unsaved_changes_are_asked_about_before_another_file_loads()
     {
         Session s;
