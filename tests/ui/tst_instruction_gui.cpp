@@ -933,6 +933,22 @@ private Q_SLOTS:
         QCOMPARE(s.gui->contrast_view()->jump_index(), 0);
     }
 
+    void control_e_exports_the_perfect_version_from_anywhere()
+    {
+        Session s;
+        s.start();
+        s.gui->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(s.gui->window()));
+        for (QWidget* focus : {static_cast<QWidget*>(s.gui->editor()), static_cast<QWidget*>(s.gui->tree())}) {
+            s.prompter.log.clear();
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
+            QCOMPARE(s.prompter.kinds(), QStringList{QStringLiteral("save")});
+        }
+        // Typing in the editor is not taken for the shortcut.
+        QVERIFY(!s.gui->dirty());
+    }
+
     void minimum_size_keeps_every_button_visible()
     {
         Session s;
