@@ -1,6 +1,7 @@
 #include "ui/editor_tab.h"
 
 #include <QFontDatabase>
+#include <QKeyEvent>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -22,6 +23,21 @@ void EditorTab::show_text(const QString& text)
     // setPlainText also starts a fresh undo history, so undo cannot reach into another file.
     setPlainText(text);
     document()->setModified(false);
+}
+
+void EditorTab::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+Enter would insert a Unicode line separator, which other editors show as no
+    // break at all; a typed break is always a line feed.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 QString EditorTab::editor_text() const

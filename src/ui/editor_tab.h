@@ -27,6 +27,9 @@ public:
 
 Q_SIGNALS:
     void modified_changed(bool modified);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace leitkern

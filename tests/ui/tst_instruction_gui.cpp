@@ -508,6 +508,29 @@ private Q_SLOTS:
         QCOMPARE(s.root.read(QStringLiteral("AGENTS.md")), encode_text(typed));
     }
 
+    void a_typed_line_break_is_saved_as_a_line_feed_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+        QTest::newRow("Shift+Enter on the keypad") << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+    }
+    void a_typed_line_break_is_saved_as_a_line_feed()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Session s;
+        s.start();
+        s.gui->editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(s.gui->editor(), QStringLiteral("- a"));
+        QTest::keyClick(s.gui->editor(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClicks(s.gui->editor(), QStringLiteral("- b"));
+        s.gui->save_current();
+        QCOMPARE(s.root.read(QStringLiteral("AGENTS.md")),
+                 encode_text(QStringLiteral("# Kern\n") + CENTRAL_RULE + "\n- a\n- b\n"));
+    }
+
     void a_failed_save_shows_the_error_and_keeps_the_changes()
     {
         Session s;
