@@ -181,24 +181,26 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("menus");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("first_tab_tip");
-        QTest::newRow("German") << "de"
-                                << QStringList{"Datei: Speichern, Neu laden, Anweisungsordner wählen, -, Beenden",
-                                               "Hilfe: Ausführliche Hilfe, Info"}
-                                << QStringList{"Ruvur-Avuridoro Duzudividuz",
-                                               "Root-Regeln, projektlokale Regeln und Unterschiede zur Leitkerne "
-                                               "bearbeiten",
-                                               "Sprache:", "Anweisungsdateien", "Bereit."}
-                                << "Wechselt zum Bereich \"Bearbeiten\". Die Tab-Schaltflächen brechen automatisch "
-                                   "in weitere Zeilen um und bleiben vollständig sichtbar.";
-        QTest::newRow("English") << "en"
-                                 << QStringList{"File: Save, Reload, Choose instruction folder, -, Exit",
-                                                "Help: Detailed help, About"}
-                                 << QStringList{"Codex Leitkern Instructions",
-                                                "Edit root rules, project-local rules, and differences to the "
-                                                "central baseline",
-                                                "Language:", "Instruction files", "Ready."}
-                                 << "Switches to \"Edit\". Tab buttons wrap into additional rows and remain fully "
-                                    "visible.";
+        QTest::newRow("German")
+            << "de"
+            << QStringList{"Datei: Speichern, Neu laden, Anweisungsordner wählen, -, Beenden",
+                           "Hilfe: Ausführliche Hilfe, Info"}
+            << QStringList{"Ruvur-Avuridoro Duzudividuz",
+                           "Root-Regeln, projektlokale Regeln und Unterschiede zur Leitkerne "
+                           "bearbeiten",
+                           "Sprache:", "Anweisungsdateien", "Bereit."}
+            << "Wechselt zum Bereich \"Bearbeiten\". Die Tab-Schaltflächen brechen automatisch "
+               "in weitere Zeilen um und bleiben vollständig sichtbar.";
+        QTest::newRow("English")
+            << "en"
+            << QStringList{"File: Save, Reload, Choose instruction folder, -, Exit",
+                           "Help: Detailed help, About"}
+            << QStringList{"Codex Leitkern Instructions",
+                           "Edit root rules, project-local rules, and differences to the "
+                           "central baseline",
+                           "Language:", "Instruction files", "Ready."}
+            << "Switches to \"Edit\". Tab buttons wrap into additional rows and remain fully "
+               "visible.";
     }
     void frame_texts()
     {
@@ -208,7 +210,8 @@ private Q_SLOTS:
         QFETCH(QString, first_tab_tip);
         Session s;
         // No file to load, so the status bar keeps its first text.
-        for (const char* file : {"AGENTS.md", "versionen.txt", "alpha/AGENTS.md", "beta/docs/tief/beta-anweisung.md"})
+        for (const char* file :
+             {"AGENTS.md", "versionen.txt", "alpha/AGENTS.md", "beta/docs/tief/beta-anweisung.md"})
             QFile::remove(s.root.file(file));
         s.start(lang);
         QCOMPARE(menu_texts(s.gui->window()), menus);
@@ -227,51 +230,59 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label_en");
         QTest::addColumn<QString>("tip_de");
         QTest::addColumn<QString>("tip_en");
-        QTest::newRow("save") << "Speichern"
-                              << "Save"
-                              << "Speichert die aktuell geöffnete Anweisungsdatei. Vor dem Schreiben wird eine "
-                                 "Sicherung im passenden Versionierungsordner angelegt."
-                              << "Saves the currently opened instruction file. A backup is created in the "
-                                 "appropriate versioning folder before writing.";
-        QTest::newRow("folder") << "Ordner"
-                                << "Folder"
-                                << "Öffnet die Ordnerauswahl für den Anweisungsordner. Die Auswahl wird unter "
-                                   "%APPDATA%\\RuvurAvuridoroDuzudividuz gespeichert."
-                                << "Opens the folder picker for the instruction folder. The selection is stored "
-                                   "under %APPDATA%\\RuvurAvuridoroDuzudividuz.";
-        QTest::newRow("reload") << "Neu laden"
-                                << "Reload"
-                                << "Lädt die ausgewählte Datei erneut von der Platte. Ungespeicherte "
-                                   "Editoränderungen müssen vorher bestätigt oder verworfen werden."
-                                << "Reloads the selected file from disk. Unsaved editor changes must be confirmed "
-                                   "or discarded first.";
-        QTest::newRow("refresh comparison")
-            << "Vergleich aktualisieren"
-            << "Refresh comparison"
-            << "Berechnet die Vergleichsansicht für die aktuell geöffnete Datei erneut und zeigt gleiche sowie "
-               "abweichende Regelzeilen."
-            << "Recalculates the comparison view for the current file and shows equal and differing rule lines.";
-        QTest::newRow("audit json") << "Prüfbericht JSON"
-                                    << "Audit JSON"
-                                    << "Exportiert einen maschinenlesbaren Prüfbericht mit Ampel, Review-Status, "
-                                       "Abdeckung, Lücken und Zusatzregeln für alle eingelesenen Dateien."
-                                    << "Exports a machine-readable audit report with traffic light, review status, "
-                                       "coverage, gaps, and added rules for all loaded files.";
-        QTest::newRow("audit csv") << "CSV"
-                                   << "CSV"
-                                   << "Exportiert den Prüfbericht als Semikolon-CSV für Tabellenprogramme oder "
-                                      "weitere Auswertung."
-                                   << "Exports the audit report as semicolon-separated CSV for spreadsheets or "
-                                      "further analysis.";
-        QTest::newRow("audit html") << "HTML"
-                                    << "HTML"
-                                    << "Exportiert den Prüfbericht als eigenständige HTML-Tabelle mit sichtbarem "
-                                       "Tabellenkopf und umbrechenden Zellen."
-                                    << "Exports the audit report as a standalone HTML table with a visible header "
-                                       "and wrapping cells.";
+        QTest::newRow("save")
+            << "Speichern"
+            << "Save"
+            << "Speichert die aktuell geöffnete Anweisungsdatei. Vor dem Schreiben wird eine "
+               "Sicherung im passenden Versionierungsordner angelegt."
+            << "Saves the currently opened instruction file. A backup is created in the "
+               "appropriate versioning folder before writing.";
+        QTest::newRow("folder")
+            << "Ordner"
+            << "Folder"
+            << "Öffnet die Ordnerauswahl für den Anweisungsordner. Die Auswahl wird unter "
+               "%APPDATA%\\RuvurAvuridoroDuzudividuz gespeichert."
+            << "Opens the folder picker for the instruction folder. The selection is stored "
+               "under %APPDATA%\\RuvurAvuridoroDuzudividuz.";
+        QTest::newRow("reload")
+            << "Neu laden"
+            << "Reload"
+            << "Lädt die ausgewählte Datei erneut von der Platte. Ungespeicherte "
+               "Editoränderungen müssen vorher bestätigt oder verworfen werden."
+            << "Reloads the selected file from disk. Unsaved editor changes must be confirmed "
+               "or discarded first.";
+        QTest::newRow("refresh comparison") << "Vergleich aktualisieren"
+                                            << "Refresh comparison"
+                                            << "Berechnet die Vergleichsansicht für die aktuell geöffnete "
+                                               "Datei erneut und zeigt gleiche sowie "
+                                               "abweichende Regelzeilen."
+                                            << "Recalculates the comparison view for the current file and "
+                                               "shows equal and differing rule lines.";
+        QTest::newRow("audit json")
+            << "Prüfbericht JSON"
+            << "Audit JSON"
+            << "Exportiert einen maschinenlesbaren Prüfbericht mit Ampel, Review-Status, "
+               "Abdeckung, Lücken und Zusatzregeln für alle eingelesenen Dateien."
+            << "Exports a machine-readable audit report with traffic light, review status, "
+               "coverage, gaps, and added rules for all loaded files.";
+        QTest::newRow("audit csv")
+            << "CSV"
+            << "CSV"
+            << "Exportiert den Prüfbericht als Semikolon-CSV für Tabellenprogramme oder "
+               "weitere Auswertung."
+            << "Exports the audit report as semicolon-separated CSV for spreadsheets or "
+               "further analysis.";
+        QTest::newRow("audit html")
+            << "HTML"
+            << "HTML"
+            << "Exportiert den Prüfbericht als eigenständige HTML-Tabelle mit sichtbarem "
+               "Tabellenkopf und umbrechenden Zellen."
+            << "Exports the audit report as a standalone HTML table with a visible header "
+               "and wrapping cells.";
         QTest::newRow("language box")
             << QString() << QString()
-            << "Schaltet die GUI-Beschriftungen zwischen Deutsch und Englisch um. Beim Start wird Deutsch nur auf "
+            << "Schaltet die GUI-Beschriftungen zwischen Deutsch und Englisch um. Beim Start wird Deutsch "
+               "nur auf "
                "deutschem Windows gewählt, sonst Englisch."
             << "Switches the GUI chrome between German and English. At startup, German is selected only on a "
                "German Windows UI, otherwise English.";
@@ -303,34 +314,62 @@ private Q_SLOTS:
         const QString no_root_de = QStringLiteral(
             "Es wurde kein Anweisungsordner gewählt. Die App startet mit einem leeren oder unvollständigen "
             "Ordner. Über Datei > Anweisungsordner wählen kann der Ordner jederzeit geändert werden.");
-        const QString no_root_en = QStringLiteral(
-            "No instruction folder was selected. The app starts with an empty or incomplete folder. Use File > "
-            "Choose instruction folder to change it at any time.");
-        QTest::newRow("start cancelled, de") << "de" << "start" << "warning" << "Kein Anweisungsordner gewählt"
-                                             << no_root_de;
-        QTest::newRow("start cancelled, en") << "en" << "start" << "warning" << "No instruction folder selected"
-                                             << no_root_en;
+        const QString no_root_en = QStringLiteral("No instruction folder was selected. The app starts with "
+                                                  "an empty or incomplete folder. Use File > "
+                                                  "Choose instruction folder to change it at any time.");
+        QTest::newRow("start cancelled, de") << "de"
+                                             << "start"
+                                             << "warning"
+                                             << "Kein Anweisungsordner gewählt" << no_root_de;
+        QTest::newRow("start cancelled, en") << "en"
+                                             << "start"
+                                             << "warning"
+                                             << "No instruction folder selected" << no_root_en;
         QTest::newRow("folder with unsaved changes, de")
-            << "de" << "folder unsaved" << "question" << "Ungespeichert"
+            << "de"
+            << "folder unsaved"
+            << "question"
+            << "Ungespeichert"
             << "Änderungen verwerfen und den Anweisungsordner wechseln?";
         QTest::newRow("folder with unsaved changes, en")
-            << "en" << "folder unsaved" << "question" << "Unsaved"
+            << "en"
+            << "folder unsaved"
+            << "question"
+            << "Unsaved"
             << "Discard changes and switch the instruction folder?";
         QTest::newRow("folder without instructions, de")
-            << "de" << "folder empty" << "question" << "Keine Anweisungen erkannt"
+            << "de"
+            << "folder empty"
+            << "question"
+            << "Keine Anweisungen erkannt"
             << "In diesem Ordner wurden keine typischen Anweisungsdateien wie AGENTS.md erkannt. Trotzdem "
                "verwenden?";
-        QTest::newRow("folder without instructions, en")
-            << "en" << "folder empty" << "question" << "No instructions recognized"
-            << "No typical instruction files such as AGENTS.md were recognized in this folder. Use it anyway?";
-        QTest::newRow("reload with unsaved changes, de")
-            << "de" << "reload unsaved" << "question" << "Ungespeichert" << "Änderungen verwerfen?";
-        QTest::newRow("reload with unsaved changes, en")
-            << "en" << "reload unsaved" << "question" << "Unsaved" << "Discard changes?";
-        QTest::newRow("other file with unsaved changes, de")
-            << "de" << "select unsaved" << "question" << "Ungespeichert" << "Aenderungen verwerfen?";
-        QTest::newRow("other file with unsaved changes, en is German too")
-            << "en" << "select unsaved" << "question" << "Ungespeichert" << "Aenderungen verwerfen?";
+        QTest::newRow("folder without instructions, en") << "en"
+                                                         << "folder empty"
+                                                         << "question"
+                                                         << "No instructions recognized"
+                                                         << "No typical instruction files such as AGENTS.md "
+                                                            "were recognized in this folder. Use it anyway?";
+        QTest::newRow("reload with unsaved changes, de") << "de"
+                                                         << "reload unsaved"
+                                                         << "question"
+                                                         << "Ungespeichert"
+                                                         << "Änderungen verwerfen?";
+        QTest::newRow("reload with unsaved changes, en") << "en"
+                                                         << "reload unsaved"
+                                                         << "question"
+                                                         << "Unsaved"
+                                                         << "Discard changes?";
+        QTest::newRow("other file with unsaved changes, de") << "de"
+                                                             << "select unsaved"
+                                                             << "question"
+                                                             << "Ungespeichert"
+                                                             << "Aenderungen verwerfen?";
+        QTest::newRow("other file with unsaved changes, en is German too") << "en"
+                                                                           << "select unsaved"
+                                                                           << "question"
+                                                                           << "Ungespeichert"
+                                                                           << "Aenderungen verwerfen?";
     }
     void questions_and_messages()
     {
@@ -514,7 +553,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("modifiers");
         QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier);
         QTest::newRow("Shift+Enter") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
-        QTest::newRow("Shift+Enter on the keypad") << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
+        QTest::newRow("Shift+Enter on the keypad")
+            << int(Qt::Key_Enter) << int(Qt::ShiftModifier | Qt::KeypadModifier);
     }
     void a_typed_line_break_is_saved_as_a_line_feed()
     {
@@ -962,7 +1002,8 @@ private Q_SLOTS:
         s.start();
         s.gui->window()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.gui->window()));
-        for (QWidget* focus : {static_cast<QWidget*>(s.gui->editor()), static_cast<QWidget*>(s.gui->tree())}) {
+        for (QWidget* focus :
+             {static_cast<QWidget*>(s.gui->editor()), static_cast<QWidget*>(s.gui->tree())}) {
             s.prompter.log.clear();
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
