@@ -22,7 +22,7 @@ double ms(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e6;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

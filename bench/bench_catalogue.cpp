@@ -61,13 +61,14 @@ int main(int argc, char* argv[])
     for (const QString& text : texts)
         lines += meaningful_lines(text).size();
     const double lines_ms = t.nsecsElapsed() / 1e6;
-    std::printf("phases: discovery %.1f ms (%lld files), read+decode %.1f ms, meaningful lines %.1f ms (%lld lines)\n",
+    std::printf("phases: discovery %.1f ms (%lld files), read+decode %.1f ms, meaningful lines %.1f ms (%lld "
+                "lines)\n",
                 discover_ms, static_cast<long long>(discovered.size()), decode_ms, lines_ms,
                 static_cast<long long>(lines));
 
     const double mb = bytes / 1e6;
-    std::printf("files: %lld, bytes: %.1f MB, rounds: %d (best of)\n", static_cast<long long>(paths.size()), mb,
-                rounds);
+    std::printf("files: %lld, bytes: %.1f MB, rounds: %d (best of)\n", static_cast<long long>(paths.size()),
+                mb, rounds);
     std::printf("plain read:      %8.1f ms  (%8.0f files/s, %7.1f MB/s)\n", best_read,
                 paths.size() / (best_read / 1e3), mb / (best_read / 1e3));
     std::printf("catalogue build: %8.1f ms  (%8.0f files/s, %7.1f MB/s)\n", best_build,

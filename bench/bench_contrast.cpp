@@ -150,7 +150,7 @@ InstructionRecord generated(const QString& name, const QString& text)
     return record;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

@@ -29,7 +29,8 @@ int main(int argc, char* argv[])
         e.created_at = iso_timestamp(when);
         e.status = QStringLiteral("applied");
         e.title = QStringLiteral("Erinnerungsvorschlag: Logo zuerst bei neuen Apps und Webseiten");
-        e.recommendation = QStringLiteral("Vorschlag aus Erinnerungen: Logo zuerst bei neuen Apps und Webseiten");
+        e.recommendation =
+            QStringLiteral("Vorschlag aus Erinnerungen: Logo zuerst bei neuen Apps und Webseiten");
         e.issue_id = QStringLiteral("memory-proposal:4");
         e.backup_dir = store.backup_dir(e.id);
         for (const char* name : {"AGENTS.md", "APP-BAUEN.md", "WEBSEITE-BAUEN.md"})
@@ -54,7 +55,7 @@ int main(int argc, char* argv[])
         store.save_history(loaded);
     }
     const double append_ms = double(timer.nsecsElapsed()) / 1e6 / (2 * rounds);
-    std::printf("history of %d entries: cleanup without expiry %.2f ms, load + append + save %.2f ms\n", entries,
-                cleanup_ms, append_ms);
+    std::printf("history of %d entries: cleanup without expiry %.2f ms, load + append + save %.2f ms\n",
+                entries, cleanup_ms, append_ms);
     return 0;
 }

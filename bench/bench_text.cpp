@@ -40,7 +40,7 @@ double best_ms(int rounds, const std::function<void()>& pass)
     return best;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

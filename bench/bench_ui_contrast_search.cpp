@@ -101,7 +101,7 @@ void report(const char* label, const QString& relative, const Figures& f, double
                 worst < goal ? "OK" : "MISSED");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

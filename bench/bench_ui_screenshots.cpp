@@ -27,7 +27,7 @@ void settle()
     while (waited.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -85,8 +85,9 @@ int main(int argc, char* argv[])
         window->grab().save(file);
         std::printf("%s\n", qPrintable(file));
         // The same file side by side with its perfect version, and the perfect text itself.
-        for (const auto& [key, name] : {std::pair{leitkern::tab_key::SIDE_BY_SIDE, QStringLiteral("side-by-side")},
-                                        std::pair{leitkern::tab_key::PERFECT, QStringLiteral("perfect")}}) {
+        for (const auto& [key, name] :
+             {std::pair{leitkern::tab_key::SIDE_BY_SIDE, QStringLiteral("side-by-side")},
+              std::pair{leitkern::tab_key::PERFECT, QStringLiteral("perfect")}}) {
             gui.select_tab(key);
             settle();
             const QString shot = out.filePath(QStringLiteral("window-%1-%2.png").arg(lang, name));

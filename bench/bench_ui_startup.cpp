@@ -30,7 +30,7 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

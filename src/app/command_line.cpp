@@ -102,4 +102,4 @@ QString detect_ui_language()
     return language_from_locale_code(code);
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -17,7 +17,13 @@ QString dump_json(const ordered_json& value);
 // Parses UTF-8 JSON text; returns a discarded value when the text is not valid JSON.
 ordered_json parse_json(const QString& text);
 
-inline std::string to_std(const QString& s) { return s.toStdString(); }
-inline QString from_std(const std::string& s) { return QString::fromStdString(s); }
+inline std::string to_std(const QString& s)
+{
+    return s.toStdString();
+}
+inline QString from_std(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 }  // namespace leitkern

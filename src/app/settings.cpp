@@ -47,7 +47,7 @@ QString resolve_path(const QString& path, int links_followed = 0)
     if (text.startsWith(QLatin1String("//")))
         return QDir::cleanPath(text);
     const qsizetype first_slash = text.indexOf(QLatin1Char('/'));
-    QString resolved = text.left(first_slash + 1); // "/" or "C:/"
+    QString resolved = text.left(first_slash + 1);  // "/" or "C:/"
     const QString top = resolved;
     const QStringList parts = text.mid(first_slash + 1).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts) {
@@ -86,7 +86,7 @@ qsizetype code_point_length(const QString& text)
     return text.toUcs4().size();
 }
 
-} // namespace
+}  // namespace
 
 RootPaths root_paths(const QString& root)
 {
@@ -342,4 +342,4 @@ void initialize_root()
     root_from_cli_value() = false;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

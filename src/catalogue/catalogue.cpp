@@ -54,9 +54,9 @@ const QStringList& SKIP_DIRS()
 namespace {
 
 struct NameParts {
-    QString name; // lower-cased file name
-    QString stem; // lower-cased name without the last extension
-    QString ext;  // lower-cased last extension with its dot, or empty
+    QString name;  // lower-cased file name
+    QString stem;  // lower-cased name without the last extension
+    QString ext;   // lower-cased last extension with its dot, or empty
 };
 
 NameParts name_parts(const QString& path)
@@ -128,7 +128,7 @@ QString relative_first_component(const QString& root, const QString& path)
     return clean.section(QLatin1Char('/'), 0, 0);
 }
 
-} // namespace
+}  // namespace
 
 bool is_instruction_file(const QString& path)
 {
@@ -310,7 +310,8 @@ void _build_data(Catalogue& catalogue, const QString& root)
         QList<CompareLine> compare;
         compare.reserve(item.lines.size());
         for (MeaningfulLine& line : item.lines)
-            compare.append({catalogue.central_index.contains(line.normalized), line.number, std::move(line.text)});
+            compare.append(
+                {catalogue.central_index.contains(line.normalized), line.number, std::move(line.text)});
         record.compare = std::move(compare);
         catalogue.records.append(std::move(record));
     }
@@ -332,4 +333,4 @@ int find_record(const Catalogue& catalogue, const QString& file)
     return -1;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -11,7 +11,7 @@ namespace {
 struct HtmlEntity {
     const char* name;
     char32_t first;
-    char32_t second; // 0 when the reference stands for one character
+    char32_t second;  // 0 when the reference stands for one character
 };
 
 constexpr HtmlEntity HTML_ENTITIES[] = {
@@ -129,7 +129,7 @@ qsizetype decode_named(const QString& s, qsizetype amp, QString& out)
     return amp + 1 + matched;
 }
 
-} // namespace
+}  // namespace
 
 QString html_unescape(const QString& s)
 {
@@ -165,4 +165,4 @@ QString html_unescape(const QString& s)
     return out;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -70,4 +70,4 @@ void reload_record(InstructionRecord& record, const QSet<QString>& central_index
     record.text = std::move(text);
 }
 
-} // namespace leitkern
+}  // namespace leitkern

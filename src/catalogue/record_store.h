@@ -31,4 +31,4 @@ QString save_record(InstructionRecord& record, const QString& editor_text, const
 // Reads the file again into the record (text and compare lines).
 void reload_record(InstructionRecord& record, const QSet<QString>& central_index);
 
-} // namespace leitkern
+}  // namespace leitkern

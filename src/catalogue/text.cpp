@@ -197,7 +197,7 @@ bool is_kept_in_normal_form(char32_t c)
     case U'Ä':
     case U'Ö':
     case U'Ü':
-    case 0x1E9E: // capital sharp s; the set is matched ignoring case
+    case 0x1E9E:  // capital sharp s; the set is matched ignoring case
     case ':':
     case '/':
     case '\\':
@@ -241,7 +241,7 @@ bool has_excluded_start(QStringView line)
            starts_with_lowered(line, QLatin1StringView("ausgewertet wurden"));
 }
 
-} // namespace
+}  // namespace
 
 namespace text_core {
 
@@ -311,7 +311,7 @@ void normal_form(QStringView line, std::u32string& out)
     out.erase(0, first);
 }
 
-} // namespace text_core
+}  // namespace text_core
 
 QString decode_text(const QByteArray& bytes)
 {
@@ -424,4 +424,4 @@ QString json_to_path(const QString& text)
     return QDir::fromNativeSeparators(text);
 }
 
-} // namespace leitkern
+}  // namespace leitkern

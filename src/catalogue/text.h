@@ -40,8 +40,8 @@ bool is_space(char32_t c);
 bool is_word_char(char32_t c);   // letters and digits of any script, underscore
 bool is_digit_char(char32_t c);  // general category Nd
 
-QString trim_space(const QString& s);  // trims exactly the is_space set
-QString lower_text(const QString& s);  // full Unicode lower-casing
+QString trim_space(const QString& s);     // trims exactly the is_space set
+QString lower_text(const QString& s);     // full Unicode lower-casing
 QString html_unescape(const QString& s);  // HTML5 character references
 
 // Length in characters: a surrogate pair counts once.

@@ -85,7 +85,7 @@ bool is_case_ignorable(char32_t c)
     }
 }
 
-} // namespace
+}  // namespace
 
 namespace text_core {
 
@@ -204,7 +204,7 @@ void append_lower(std::u32string_view s, std::u32string& out)
     out.resize(std::size_t(w - out.data()));
 }
 
-} // namespace text_core
+}  // namespace text_core
 
 void append_code_point(QString& out, char32_t c)
 {
@@ -251,4 +251,4 @@ QString lower_text(const QString& s)
     return text_core::from_code_points(lowered);
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -52,4 +52,4 @@ void append_lower(std::u32string_view s, std::u32string& out);
 // they reuse, so a catalogue refresh does not allocate one per line.
 void normal_form(QStringView line, std::u32string& out);
 
-} // namespace leitkern::text_core
+}  // namespace leitkern::text_core

@@ -38,7 +38,7 @@ const QLatin1String
     CSV_HEADER("source;project;title;path;review;ampel;coverage;original;covered;critical;left_only;"
                "right_only;code_rows");
 
-} // namespace
+}  // namespace
 
 QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root, const QString& lang)
 {
@@ -223,4 +223,4 @@ QByteArray audit_report(const QList<AuditRow>& rows, const QString& format, cons
     return audit_html(rows, lang);
 }
 
-} // namespace leitkern
+}  // namespace leitkern

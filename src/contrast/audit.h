@@ -42,4 +42,4 @@ QByteArray audit_report(const QList<AuditRow>& rows, const QString& format, cons
 QString html_escape(const QString& text);
 QString csv_field(const QString& text);
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -164,7 +164,7 @@ QSet<QString> tokens_of(const u32& key)
 
 // ---- critical tokens: six patterns, each scanned left to right without overlap ----
 
-using Match = std::pair<size_t, size_t>; // [begin, end)
+using Match = std::pair<size_t, size_t>;  // [begin, end)
 
 bool word_at(const u32& s, size_t i)
 {
@@ -367,9 +367,9 @@ constexpr size_t LCS_BOUND_MAX_WORDS = 16;
 struct PreparedUnit {
     bool ready = false;
     u32 key;
-    std::vector<int> tokens;                          // sorted token ids
-    std::vector<std::pair<char32_t, int>> characters; // sorted character counts of the key
-    PreparedRight right;                              // right-hand units only
+    std::vector<int> tokens;                           // sorted token ids
+    std::vector<std::pair<char32_t, int>> characters;  // sorted character counts of the key
+    PreparedRight right;                               // right-hand units only
 };
 
 struct Alignment {
@@ -579,7 +579,7 @@ QList<ContrastRow> align(const QList<CompareUnit>& left, const QList<CompareUnit
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 QString semantic_key(const QString& text)
 {
@@ -786,4 +786,4 @@ ContrastMetrics contrast_metrics(const QList<ContrastRow>& rows)
     return metrics;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

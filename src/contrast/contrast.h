@@ -41,9 +41,9 @@ struct CompareUnit {
     QString text;
     QString key;
     QSet<QString> tokens;
-    int line = 0; // 1-based
+    int line = 0;  // 1-based
     int line_end = 0;
-    QString kind; // KIND_HEADING, KIND_RULE or KIND_CODE
+    QString kind;  // KIND_HEADING, KIND_RULE or KIND_CODE
 
     bool operator==(const CompareUnit&) const = default;
 };
@@ -91,4 +91,4 @@ QList<ContrastRow> align_units(const QList<CompareUnit>& left, const QList<Compa
 QList<ContrastRow> semantic_contrast_rows(const InstructionRecord& record);
 ContrastMetrics contrast_metrics(const QList<ContrastRow>& rows);
 
-} // namespace leitkern
+}  // namespace leitkern

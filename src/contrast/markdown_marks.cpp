@@ -13,7 +13,7 @@ size_t skip_space(const std::u32string& s, size_t i)
     return i;
 }
 
-} // namespace
+}  // namespace
 
 void strip_bullet(std::u32string& s)
 {
@@ -113,4 +113,4 @@ QString right_trimmed(const QString& line)
     return line.left(end);
 }
 
-} // namespace leitkern::marks
+}  // namespace leitkern::marks

@@ -24,4 +24,4 @@ std::u32string collapse_space(const std::u32string& s);
 
 QString right_trimmed(const QString& line);
 
-} // namespace leitkern::marks
+}  // namespace leitkern::marks

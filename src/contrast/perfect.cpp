@@ -13,7 +13,7 @@ const QString FENCE = QStringLiteral("```");
 const QString FALLBACK_LINE =
     QStringLiteral("- Keine auswertbaren Regelzeilen gefunden; Originaldatei manuell pruefen.");
 
-} // namespace
+}  // namespace
 
 QString clean_instruction_text(const QString& line)
 {
@@ -87,4 +87,4 @@ QString perfect_instruction_text(const InstructionRecord& record)
     return trim_space(out.join(QLatin1Char('\n'))) + QLatin1Char('\n');
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -13,4 +13,4 @@ QString clean_instruction_text(const QString& line);
 // The German agent-oriented rewrite of one instruction file; always ends with one LF.
 QString perfect_instruction_text(const InstructionRecord& record);
 
-} // namespace leitkern
+}  // namespace leitkern

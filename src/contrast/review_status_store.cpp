@@ -50,7 +50,7 @@ QString json_value_text(const ordered_json& value)
     return from_std(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
-} // namespace
+}  // namespace
 
 QString review_key(const InstructionRecord* record)
 {
@@ -150,4 +150,4 @@ QString ReviewStatusStore::lookup(const ReviewStatuses& statuses, const QString&
     return REVIEW_UNREVIEWED;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

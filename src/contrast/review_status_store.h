@@ -61,4 +61,4 @@ inline const QString REVIEW_REVIEWED = QStringLiteral("reviewed");
 inline const QString REVIEW_ACCEPTED = QStringLiteral("accepted");
 inline const QString REVIEW_REJECTED = QStringLiteral("rejected");
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -82,7 +82,7 @@ Block longest_block(std::u32string_view a, const PreparedRight& right, const std
     return best;
 }
 
-} // namespace
+}  // namespace
 
 PreparedRight prepare_right(std::u32string_view right)
 {
@@ -254,4 +254,4 @@ QString from_u32(std::u32string_view text)
     return out;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -16,12 +16,12 @@ namespace leitkern {
 // The right-hand text indexed once, so that many left texts can be matched against it.
 struct PreparedRight {
     std::u32string text;
-    std::vector<char32_t> alphabet; // sorted distinct characters that may seed a block
-    std::vector<int> starts;        // positions of alphabet[k] are positions[starts[k]..starts[k+1])
+    std::vector<char32_t> alphabet;  // sorted distinct characters that may seed a block
+    std::vector<int> starts;         // positions of alphabet[k] are positions[starts[k]..starts[k+1])
     std::vector<int> positions;
     // Bit masks of every character's positions, for the common-subsequence bound.
-    std::vector<char32_t> characters; // sorted distinct characters, popular ones included
-    std::vector<std::uint64_t> masks; // words_per_mask words per character
+    std::vector<char32_t> characters;  // sorted distinct characters, popular ones included
+    std::vector<std::uint64_t> masks;  // words_per_mask words per character
     size_t words_per_mask = 0;
 };
 
@@ -42,4 +42,4 @@ double sequence_ratio(const QString& left, const QString& right);
 std::u32string to_u32(const QString& text);
 QString from_u32(std::u32string_view text);
 
-} // namespace leitkern
+}  // namespace leitkern

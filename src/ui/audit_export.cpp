@@ -32,4 +32,4 @@ void export_audit_report(InstructionGui& gui, const QString& format)
         gui.tr(QStringLiteral("Prüfbericht exportiert: "), QStringLiteral("Audit report exported: ")) + path);
 }
 
-} // namespace leitkern
+}  // namespace leitkern

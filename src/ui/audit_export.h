@@ -10,4 +10,4 @@ class InstructionGui;
 // `leitkern-cli audit --format FORMAT`. `format` is "json", "csv" or "html".
 void export_audit_report(InstructionGui& gui, const QString& format);
 
-} // namespace leitkern
+}  // namespace leitkern

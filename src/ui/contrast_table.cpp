@@ -36,7 +36,7 @@ QTextOption wrap_option()
     return option;
 }
 
-} // namespace
+}  // namespace
 
 ContrastTable::ContrastTable(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -268,4 +268,4 @@ void ContrastTable::mousePressEvent(QMouseEvent* event)
     QAbstractScrollArea::mousePressEvent(event);
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -21,7 +21,7 @@ public:
         QString right;
         QColor left_bg;
         QColor right_bg;
-        QString left_span; // a click on the left cell jumps there; empty: not clickable
+        QString left_span;  // a click on the left cell jumps there; empty: not clickable
         // Identifies the row's content for the height cache (-1: do not cache).
         int key = -1;
     };
@@ -60,7 +60,7 @@ private:
     const Row* clickable_row_at(const QPoint& viewport_pos);
 
     QList<Row> rows_;
-    QList<int> tops_; // tops_[i] is the top of row i; one extra entry holds the total height
+    QList<int> tops_;  // tops_[i] is the top of row i; one extra entry holds the total height
     bool layout_valid_ = false;
     int layout_wrap_ = -1;
     // Heights by row key for the wrap length they were measured at.
@@ -68,4 +68,4 @@ private:
     int height_cache_wrap_ = -1;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

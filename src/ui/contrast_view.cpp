@@ -59,7 +59,7 @@ QString search_text(const ContrastRow& row)
     return lower_text(parts.join(QLatin1Char(' ')));
 }
 
-} // namespace
+}  // namespace
 
 ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(parent), gui_(gui)
 {
@@ -424,4 +424,4 @@ void ContrastView::set_review_status()
     gui_.set_status(QStringLiteral("Review-Status gespeichert: %1").arg(value));
 }
 
-} // namespace leitkern
+}  // namespace leitkern

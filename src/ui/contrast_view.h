@@ -66,7 +66,7 @@ private:
         QString text;
         QList<ContrastRow> rows;
         ContrastMetrics metrics;
-        QStringList search_texts; // lower-cased search text of each row
+        QStringList search_texts;  // lower-cased search text of each row
         QStringList left_cells;
         QStringList right_cells;
     };
@@ -82,7 +82,7 @@ private:
     QList<ContrastRow> shown_;
     int jump_index_ = -1;
     bool review_loaded_ = false;
-    QString review_loaded_for_; // path of the record whose status the review box shows
+    QString review_loaded_for_;  // path of the record whose status the review box shows
 
     QLineEdit* search_ = nullptr;
     QComboBox* filter_ = nullptr;
@@ -96,4 +96,4 @@ private:
     QScrollBar* scroll_ = nullptr;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

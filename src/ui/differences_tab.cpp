@@ -14,7 +14,7 @@ const QColor SAME_FOREGROUND(QStringLiteral("#777777"));
 const QColor SAME_BACKGROUND(QStringLiteral("#eeeeee"));
 const QColor LOCAL_FOREGROUND(QStringLiteral("#000000"));
 const QColor LOCAL_BACKGROUND(QStringLiteral("#ffffff"));
-} // namespace
+}  // namespace
 
 DifferencesTab::DifferencesTab(InstructionGui& gui, QWidget* parent)
     : QWidget(parent), compare_(new QTreeWidget(this))
@@ -69,4 +69,4 @@ QTreeWidget* DifferencesTab::table() const
     return compare_;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

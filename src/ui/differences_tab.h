@@ -26,4 +26,4 @@ private:
     QTreeWidget* compare_;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

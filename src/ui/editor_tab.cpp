@@ -87,4 +87,4 @@ int EditorTab::highlighted_line() const
     return marks.first().cursor.block().blockNumber() + 1;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

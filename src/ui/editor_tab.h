@@ -32,4 +32,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -78,4 +78,4 @@ int FileTree::selected_record() const
     return chosen.isEmpty() ? -1 : record_index(chosen.first());
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -32,4 +32,4 @@ private:
     bool quiet_ = false;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -17,7 +17,7 @@ QSize item_size(const QWidget* widget)
         widget->minimumHeight() > 0 ? widget->minimumHeight() : widget->minimumSizeHint().height());
     return hint.expandedTo(smallest).boundedTo(widget->maximumSize());
 }
-} // namespace
+}  // namespace
 
 FlowFrame::FlowFrame(QWidget* parent) : QFrame(parent)
 {
@@ -217,4 +217,4 @@ void FlowFrame::childEvent(QChildEvent* event)
     }
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -47,7 +47,7 @@ private:
     struct Grid {
         QList<int> column_widths;
         QList<int> row_heights;
-        QList<QPoint> cells; // per item
+        QList<QPoint> cells;  // per item
         int width = 0;
         int height = 0;
     };
@@ -61,4 +61,4 @@ private:
     int laid_out_width_ = 0;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -23,4 +23,4 @@ Q_SIGNALS:
     void ui_rebuilt();
 };
 
-} // namespace leitkern
+}  // namespace leitkern

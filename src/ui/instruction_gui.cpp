@@ -48,7 +48,7 @@ QString path_text(const QString& path)
 {
     return platform::native_path(path);
 }
-} // namespace
+}  // namespace
 
 InstructionGui::InstructionGui() : InstructionGui(Options{}) {}
 
@@ -696,4 +696,4 @@ const QImage* InstructionGui::logo_header_image() const
     return logo_header_image_.get();
 }
 
-} // namespace leitkern
+}  // namespace leitkern

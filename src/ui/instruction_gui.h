@@ -37,7 +37,7 @@ inline const QString PROPOSALS = QStringLiteral("proposals");
 inline const QString PROPOSAL_INSTRUCTION = QStringLiteral("proposal_instruction");
 inline const QString HELP = QStringLiteral("help");
 inline const QString SIDE_BY_SIDE = QStringLiteral("side_by_side");
-} // namespace tab_key
+}  // namespace tab_key
 
 // The one controller of a run: owns the catalogue, the current record, the unsaved-changes
 // flag, the UI language and the main window, and wires the tabs together. Each tab is its
@@ -45,8 +45,8 @@ inline const QString SIDE_BY_SIDE = QStringLiteral("side_by_side");
 class InstructionGui : public GuiSignals {
 public:
     struct Options {
-        Prompter* prompter = nullptr; // null: message boxes and dialogs over the main window
-        QString lang;                 // empty: detect_ui_language()
+        Prompter* prompter = nullptr;  // null: message boxes and dialogs over the main window
+        QString lang;                  // empty: detect_ui_language()
     };
 
     InstructionGui();
@@ -86,7 +86,7 @@ public:
     Catalogue& catalogue();
     const InstructionRecord* current() const;
     bool dirty() const;
-    void load_record(int index); // index into catalogue().records
+    void load_record(int index);  // index into catalogue().records
     void _load_first();
     void refresh_all_data();
 
@@ -99,7 +99,7 @@ public:
     void jump_to_editor_line(int line);
     void show_help();
     void show_info();
-    void export_audit_report(const QString& format); // "json", "csv" or "html"
+    void export_audit_report(const QString& format);  // "json", "csv" or "html"
 
     // Widgets of the current build (replaced by a language switch).
     MainFrame* frame() const;
@@ -149,7 +149,7 @@ private:
     QPointer<ContrastView> contrast_view_;
     QPointer<PerfectView> perfect_view_;
     QPointer<QLabel> status_label_;
-    QList<QPair<QString, QPointer<QWidget>>> pages_; // tab key -> page
+    QList<QPair<QString, QPointer<QWidget>>> pages_;  // tab key -> page
 };
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -37,7 +37,7 @@ void set_foreground(QWidget* widget, const QColor& colour)
     palette.setColor(QPalette::WindowText, colour);
     widget->setPalette(palette);
 }
-} // namespace
+}  // namespace
 
 MainFrame::MainFrame(InstructionGui& gui, QWidget* parent) : QWidget(parent), gui_(gui)
 {
@@ -385,4 +385,4 @@ QSplitter* MainFrame::panes() const
     return panes_;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -68,4 +68,4 @@ private:
     bool sized_ = false;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -22,7 +22,7 @@ namespace {
 
 const QString NO_FILE = QStringLiteral("Keine Datei ausgewaehlt.");
 
-} // namespace
+}  // namespace
 
 PerfectView::PerfectView(InstructionGui& gui, QWidget* parent) : QWidget(parent), gui_(gui)
 {
@@ -187,4 +187,4 @@ void PerfectView::stage_perfect_record(const InstructionRecord& record)
     finish_action(outcome, gui_.prompter(), {}, [this](const QString& text) { gui_.set_status(text); });
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -48,4 +48,4 @@ private:
     QPointer<QWidget> preview_;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

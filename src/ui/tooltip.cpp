@@ -94,4 +94,4 @@ QLabel* Tooltip::popup() const
     return tip_window_;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -24,7 +24,7 @@ public:
     void show();
     void hide();
     bool is_shown() const;
-    QLabel* popup() const; // for tests; null while hidden
+    QLabel* popup() const;  // for tests; null while hidden
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,4 +35,4 @@ private:
     QPointer<QLabel> tip_window_;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -76,4 +76,4 @@ QString WidgetPrompter::choose_save_file(const QString& title, const QString& st
     return QDir::toNativeSeparators(dialog.selectedFiles().first());
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -32,4 +32,4 @@ private:
     std::function<QString()> lang_;
 };
 
-} // namespace leitkern
+}  // namespace leitkern

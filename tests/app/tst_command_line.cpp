@@ -12,7 +12,7 @@ namespace {
 
 // Sets (or, with an empty value, removes) one environment variable for the lifetime of the
 
-} // namespace
+}  // namespace
 
 class TestCommandLine : public QObject {
     Q_OBJECT
@@ -21,7 +21,7 @@ private Q_SLOTS:
     void help_lines_have_descriptions_at_column_22()
     {
         const QStringList lines = gui_help_text().split('\n');
-        QCOMPARE(lines.size(), 9); // eight lines, each with a line end
+        QCOMPARE(lines.size(), 9);  // eight lines, each with a line end
         QCOMPARE(lines[0], QStringLiteral("Ruvur-Avuridoro Duzudividuz"));
         QCOMPARE(lines[1], QStringLiteral("Version: 2026.06.05.1"));
         QCOMPARE(lines[2], QString());
@@ -35,7 +35,7 @@ private Q_SLOTS:
     void arguments_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<int>("action"); // 0 run, 1 exit
+        QTest::addColumn<int>("action");  // 0 run, 1 exit
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");

@@ -153,7 +153,7 @@ private Q_SLOTS:
         // Values other than strings are used through their text form; relative paths are
         // taken from the working folder (the empty program folder here).
         QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<QString>("folder"); // created before reading; empty: none
+        QTest::addColumn<QString>("folder");  // created before reading; empty: none
         QTest::addColumn<QString>("expected");
         QTest::newRow("number") << QByteArray("5") << "5"
                                 << "5";
@@ -257,10 +257,10 @@ private Q_SLOTS:
     void candidates_order_and_keys()
     {
         TempRoot base;
-        base.write("long-name-root/AGENTS.md", "x"); // 5
-        base.write("short/AGENTS.md", "x");          // 5, shorter path
+        base.write("long-name-root/AGENTS.md", "x");  // 5
+        base.write("short/AGENTS.md", "x");           // 5, shorter path
         base.write("best/AGENTS.md", "x");
-        base.write("best/APP-BAUEN.md", "x"); // 10
+        base.write("best/APP-BAUEN.md", "x");  // 10
         base.write("datei.md", "x");
         EnvVar a("CODEX_INSTRUCTIONS_ROOT", base.file("long-name-root").toUtf8());
         EnvVar b("CODEX_ROOT", base.file("short").toUtf8());

@@ -22,7 +22,7 @@ QStringList relative(const TempRoot& root, const QStringList& paths)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 class TestCatalogue : public QObject {
     Q_OBJECT
@@ -62,23 +62,23 @@ private Q_SLOTS:
     {
         TempRoot root;
         root.write("AGENTS.md", "# zentral\n");
-        root.write("arbeitsregeln.md", "nicht zentral"); // root files are never candidates
+        root.write("arbeitsregeln.md", "nicht zentral");  // root files are never candidates
         root.write("app/AGENTS.md", "x");
         root.write("app/README.md", "x");
-        root.write("app/src/anweisung.md", "x"); // not a search folder
+        root.write("app/src/anweisung.md", "x");  // not a search folder
         root.write("app/docs/a/b/c/anweisung.md", "x");
-        root.write("app/docs/a/b/c/d/anweisung.md", "x"); // depth 4
+        root.write("app/docs/a/b/c/d/anweisung.md", "x");  // depth 4
         root.write("app/internal/build/anweisung.md", "x");
-        root.write("app/internal/Build/anweisung.md", "x"); // skip list compares lower-cased
+        root.write("app/internal/Build/anweisung.md", "x");  // skip list compares lower-cased
         root.write("app/internal/.alt/anweisung.md", "x");
         root.write("app/_internal/x-anweisung.txt", "x");
         root.write("app-x/AGENTS.md", "x");
-        root.write("build/AGENTS.md", "x"); // a project whatever its name
+        root.write("build/AGENTS.md", "x");  // a project whatever its name
         root.write(".git/anweisung.md", "x");
         root.write("big/exact-anweisung.md", QByteArray(250000, 'a'));
         root.write("big/over-anweisung.md", QByteArray(250001, 'a'));
         root.mkdir("leer");
-        root.mkdir("p/arbeitsregeln.md"); // a folder named like a file
+        root.mkdir("p/arbeitsregeln.md");  // a folder named like a file
         QCOMPARE(relative(root, discover_project_paths(root.path())),
                  (QStringList{".git/anweisung.md", "app-x/AGENTS.md", "app/_internal/x-anweisung.txt",
                               "app/AGENTS.md", "app/docs/a/b/c/anweisung.md", "big/exact-anweisung.md",
@@ -112,7 +112,7 @@ private Q_SLOTS:
         QFile::setPermissions(root.file("p/internal/secret"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QStringList expected{"p/internal/link-anweisung.md", "p/internal/ok-anweisung.md"};
-        if (::geteuid() == 0) // root reads every folder regardless of permissions
+        if (::geteuid() == 0)  // root reads every folder regardless of permissions
             expected.append("p/internal/secret/geheim-anweisung.md");
         QCOMPARE(found, expected);
     }

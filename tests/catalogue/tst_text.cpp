@@ -24,7 +24,7 @@ QString cp(char32_t c)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 class TestText : public QObject {
     Q_OBJECT

@@ -27,7 +27,7 @@ template <> char* toString(const AuditRow& row)
                              .arg(row.code_rows);
     return qstrdup(text.toUtf8().constData());
 }
-} // namespace QTest
+}  // namespace QTest
 
 namespace {
 
@@ -90,7 +90,7 @@ AuditRow sample_row()
     return row;
 }
 
-} // namespace
+}  // namespace
 
 class TestAudit : public QObject {
     Q_OBJECT

@@ -35,7 +35,7 @@ template <> char* toString(const ContrastMetrics& m)
                        .toUtf8()
                        .constData());
 }
-} // namespace QTest
+}  // namespace QTest
 
 namespace {
 
@@ -134,7 +134,7 @@ QList<ContrastRow> plain_alignment(const QList<CompareUnit>& left, const QList<C
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 class TestContrast : public QObject {
     Q_OBJECT
@@ -301,7 +301,7 @@ void TestContrast::critical_tokens()
 void TestContrast::units_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("summary"); // kind:line-line_end:text
+    QTest::addColumn<QStringList>("summary");  // kind:line-line_end:text
 
     QTest::newRow("empty file") << QString() << QStringList();
     QTest::newRow("rules and headings, blank lines skipped")
@@ -413,7 +413,7 @@ void TestContrast::row_kind_and_status()
 void TestContrast::file_scenarios_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("left_rows"); // status|kind|check|left_line|right_line
+    QTest::addColumn<QStringList>("left_rows");  // status|kind|check|left_line|right_line
     QTest::addColumn<QString>("ampel");
 
     // The perfect text's body starts at line 14, after the thirteen preamble lines.

@@ -53,7 +53,7 @@ QString body_of(const QString& perfect)
     return perfect.mid(from, to - from);
 }
 
-} // namespace
+}  // namespace
 
 class TestPerfect : public QObject {
     Q_OBJECT

@@ -18,7 +18,7 @@ QByteArray native_bytes(const QString& text)
 
 const QString STATUS_FILE = QStringLiteral("versionierung/leitkerne-korrekturen/review_status.json");
 
-} // namespace
+}  // namespace
 
 class TestReviewStatus : public QObject {
     Q_OBJECT

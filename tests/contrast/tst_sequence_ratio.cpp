@@ -91,7 +91,7 @@ void TestSequenceRatio::asymmetric_for_long_right_keys()
     const QString long_key = QString(200, u'-');
     const QString short_key = QString(50, u'-');
     QCOMPARE(sequence_matches(to_u32(short_key), to_u32(long_key)),
-             qsizetype(50)); // empty block extended forward
+             qsizetype(50));  // empty block extended forward
     QCOMPARE(sequence_matches(to_u32(u"x" + short_key), to_u32(long_key)), qsizetype(0));
     QCOMPARE(sequence_matches(to_u32(long_key), to_u32(u"x" + short_key)), qsizetype(50));
 }
@@ -123,7 +123,7 @@ qsizetype plain_lcs(const std::u32string& a, const std::u32string& b)
     return row[b.size()];
 }
 
-} // namespace
+}  // namespace
 
 void TestSequenceRatio::common_subsequence_bounds_matches()
 {

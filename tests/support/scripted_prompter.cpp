@@ -28,8 +28,7 @@ QString ScriptedPrompter::choose_folder(const QString& title, const QString& sta
 }
 
 QString ScriptedPrompter::choose_save_file(const QString& title, const QString& start_dir,
-                                           const QString& initial_name, const QString&,
-                                           const QStringList&)
+                                           const QString& initial_name, const QString&, const QStringList&)
 {
     log.append({QStringLiteral("save"), title, start_dir + QLatin1Char('|') + initial_name});
     return save_files.isEmpty() ? QString() : save_files.dequeue();

@@ -27,9 +27,8 @@ public:
     void warn(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
     QString choose_folder(const QString& title, const QString& start_dir) override;
-    QString choose_save_file(const QString& title, const QString& start_dir,
-                             const QString& initial_name, const QString& default_suffix,
-                             const QStringList& filters) override;
+    QString choose_save_file(const QString& title, const QString& start_dir, const QString& initial_name,
+                             const QString& default_suffix, const QStringList& filters) override;
 
     QStringList kinds() const;
     const Entry* last(const QString& kind) const;

@@ -45,8 +45,7 @@ void TempRoot::mkdir(const QString& relative) const
     QDir().mkpath(file(relative));
 }
 
-TempSettings::TempSettings()
-    : old_(qgetenv("APPDATA")), had_old_(qEnvironmentVariableIsSet("APPDATA"))
+TempSettings::TempSettings() : old_(qgetenv("APPDATA")), had_old_(qEnvironmentVariableIsSet("APPDATA"))
 {
     qputenv("APPDATA", dir_.path().toUtf8());
 }

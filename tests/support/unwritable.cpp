@@ -32,8 +32,9 @@ bool set_immutable(const QString& path, bool on)
 
 Unwritable::Unwritable(const QString& path) : path_(path)
 {
-    QFile::setPermissions(path, QFile::permissions(path) & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser
-                                                             | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    QFile::setPermissions(path,
+                          QFile::permissions(path) & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                                                       QFileDevice::WriteGroup | QFileDevice::WriteOther));
 #ifdef __linux__
     if (::geteuid() == 0) {
         immutable_ = set_immutable(path, true);
@@ -50,5 +51,6 @@ Unwritable::~Unwritable()
     if (immutable_)
         set_immutable(path_, false);
 #endif
-    QFile::setPermissions(path_, QFile::permissions(path_) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    QFile::setPermissions(path_,
+                          QFile::permissions(path_) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
 }

@@ -41,7 +41,7 @@ struct Session {
     }
 };
 
-} // namespace
+}  // namespace
 
 class TestAuditExport : public QObject {
     Q_OBJECT

@@ -132,7 +132,7 @@ QColor pixel_of(QWidget* widget)
     return QColor(widget->grab().toImage().pixel(1, 1));
 }
 
-} // namespace
+}  // namespace
 
 class TestContrastView : public QObject {
     Q_OBJECT

@@ -54,7 +54,7 @@ void send_plain(QWidget* widget, QEvent::Type type)
     QCoreApplication::sendEvent(widget, &event);
 }
 
-} // namespace
+}  // namespace
 
 class TestFlowFrame : public QObject {
     Q_OBJECT

@@ -164,7 +164,7 @@ QStringList menu_texts(QMainWindow* window)
     return texts;
 }
 
-} // namespace
+}  // namespace
 
 class TestInstructionGui : public QObject {
     Q_OBJECT

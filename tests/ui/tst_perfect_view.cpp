@@ -81,7 +81,7 @@ QDateTime pinned_time()
     return QDateTime(QDate(2026, 6, 5), QTime(14, 30, 12));
 }
 
-} // namespace
+}  // namespace
 
 class TestPerfectView : public QObject {
     Q_OBJECT
