@@ -361,6 +361,23 @@ private Q_SLOTS:
         QCOMPARE(prompter.log[0].text, QStringLiteral("Keine gespeicherte Korrektur zum Rueckgaengigmachen gefunden."));
     }
 
+    void undo_puts_undone_at_last_over_a_stale_key()
+    {
+        TempRoot root;
+        // A hand-edited entry still "applied" but carrying an old undone_at in the middle,
+        // with exactly the time the undo will write.
+        root.write(HISTORY, "[\n  {\n    \"id\": \"x\",\n    \"created_at\": \"2026-06-05T14:00:00\",\n"
+                            "    \"status\": \"applied\",\n    \"undone_at\": \"2026-06-05T14:30:12\",\n"
+                            "    \"title\": \"t\",\n    \"operations\": [],\n    \"created_files\": []\n  }\n]");
+        const CorrectionStore store(root.path());
+        ScriptedPrompter prompter;
+        QCOMPARE(undo_last_correction(store, prompter).kind, ActionOutcome::Kind::Done);
+        QCOMPARE(root.read(HISTORY),
+                 QByteArray("[\n  {\n    \"id\": \"x\",\n    \"created_at\": \"2026-06-05T14:00:00\",\n"
+                            "    \"status\": \"undone\",\n    \"title\": \"t\",\n    \"operations\": [],\n"
+                            "    \"created_files\": [],\n    \"undone_at\": \"2026-06-05T14:30:12\"\n  }\n]"));
+    }
+
     void undo_walks_back_newest_first_and_skips_unchanged()
     {
         TempRoot root;
