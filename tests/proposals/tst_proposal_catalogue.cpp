@@ -189,6 +189,10 @@ void TestProposalCatalogue::target_text_resolution_data()
     QTest::newRow("umlaut ends the name") << "Änderung.md" << QStringList{"nderung.md"};
     // Case-insensitive matching folds the Kelvin sign to k.
     QTest::newRow("kelvin sign matches as a letter") << "\u212Aey.md" << QStringList{"\u212Aey.md"};
+    QTest::newRow("long s matches as a letter") << "agent\u017F.md" << QStringList{"agent\u017F.md"};
+    // Dotted capital I and dotless i fold to nothing but themselves.
+    QTest::newRow("dotted capital I ends the name") << "A\u0130x.md" << QStringList{"x.md"};
+    QTest::newRow("dotless i ends the name") << "a\u0131x.md" << QStringList{"x.md"};
 }
 
 void TestProposalCatalogue::target_text_resolution()
