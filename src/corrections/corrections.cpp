@@ -158,7 +158,7 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
     entry.title = issue->title;
     entry.recommendation = issue->recommendation;
     entry.issue_id = issue->id;
-    entry.backup_dir = path_to_json(store.backup_dir(entry.id));
+    entry.backup_dir = full_path_text(path_to_json(store.backup_dir(entry.id)));
 
     try {
         store.ensure_correction_dir();
@@ -167,10 +167,11 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
                 const QString target = json_to_path(target_text);
                 const QString backup = store.make_correction_backup(entry.id, target);
                 const bool changed = append_section_if_missing(target, issue->section_heading, issue->section_body);
-                entry.operations.append({QStringLiteral("append_section"), path_to_json(target), path_to_json(backup), changed});
+                entry.operations.append({QStringLiteral("append_section"), full_path_text(path_to_json(target)),
+                                         full_path_text(path_to_json(backup)), changed});
             }
         } else if (issue->action == ACTION_CREATE_NOTE) {
-            entry.created_files.append(path_to_json(create_review_note(store, entry.id, *issue)));
+            entry.created_files.append(full_path_text(path_to_json(create_review_note(store, entry.id, *issue))));
         } else {
             prompter.inform(QStringLiteral("Empfehlung"), QStringLiteral("Diese Empfehlung ist als manuelle Pruefung markiert."));
             outcome.kind = ActionOutcome::Kind::Refused;

@@ -50,6 +50,14 @@ QString relative_inside(const QString& path, const QString& folder)
     return p.mid(f.size());
 }
 
+QString full_path_text(const QString& path)
+{
+    const QString slashed = QDir::fromNativeSeparators(path);
+    if (slashed.isEmpty() || QDir::isAbsolutePath(slashed))
+        return path;
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(slashed)));
+}
+
 bool is_inside(const QString& path, const QString& folder)
 {
     return !relative_inside(path, folder).isEmpty();

@@ -21,6 +21,12 @@ QString relative_inside(const QString& path, const QString& folder);
 // anywhere. `path` itself is tested too unless `include_last` is false.
 bool passes_through_link(const QString& path, const QString& folder, bool include_last = true);
 
+// The path text of `path` as a full path: a relative path (a root given relative to the
+// working folder) is made absolute against the working folder, without resolving links;
+// an absolute path is returned as it is. The history outlives the working folder of the
+// run that wrote it, so the paths it records must not depend on it.
+QString full_path_text(const QString& path);
+
 // Deletes the folder and everything in it without ever following a link: a link is removed
 // as the link itself. Failures are ignored, so parts may remain.
 void remove_tree_no_follow(const QString& folder);

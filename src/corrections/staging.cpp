@@ -6,6 +6,7 @@
 #include "app/platform.h"
 #include "catalogue/text.h"
 #include "contrast/perfect.h"
+#include "corrections/safe_paths.h"
 
 #include <QDir>
 
@@ -43,10 +44,11 @@ ActionOutcome stage_perfect_record(const CorrectionStore& store, const Instructi
         entry.title = QStringLiteral("Perfekte Fassung: ") + record->title;
         entry.recommendation = QStringLiteral("Perfekte Fassung als Aenderungsvorschlag vorgemerkt.");
         entry.issue_id = QStringLiteral("perfect:") + path_to_json(record->path);
-        entry.backup_dir = path_to_json(store.backup_dir(id));
+        entry.backup_dir = full_path_text(path_to_json(store.backup_dir(id)));
         entry.operations.append(
-            {QStringLiteral("backup_only"), path_to_json(record->path), path_to_json(backup), false});
-        entry.created_files.append(path_to_json(note));
+            {QStringLiteral("backup_only"), full_path_text(path_to_json(record->path)),
+             full_path_text(path_to_json(backup)), false});
+        entry.created_files.append(full_path_text(path_to_json(note)));
 
         QList<CorrectionEntry> history = store.load_history();
         history.append(entry);
@@ -62,7 +64,7 @@ ActionOutcome stage_perfect_record(const CorrectionStore& store, const Instructi
     outcome.history_changed = true;
     outcome.status_text = QStringLiteral("Perfekte Fassung vorgemerkt: ") + id;
     outcome.info_title = QStringLiteral("Vorgemerkt");
-    outcome.info_text = QStringLiteral("Die perfekte Fassung wurde als Vorschlag gespeichert.\n\n") + note;
+    outcome.info_text = QStringLiteral("Die perfekte Fassung wurde als Vorschlag gespeichert.\n\n") + full_path_text(note);
     return outcome;
 }
 

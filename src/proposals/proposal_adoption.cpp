@@ -5,6 +5,7 @@
 #include "app/platform.h"
 #include "catalogue/text.h"
 #include "corrections/corrections.h"
+#include "corrections/safe_paths.h"
 
 #include <QFileInfo>
 
@@ -96,7 +97,7 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
     entry.title = QStringLiteral("Erinnerungsvorschlag: ") + proposal.title_de;
     entry.recommendation = heading;
     entry.issue_id = QStringLiteral("memory-proposal:%1").arg(index);
-    entry.backup_dir = path_to_json(store.backup_dir(entry.id));
+    entry.backup_dir = full_path_text(path_to_json(store.backup_dir(entry.id)));
     entry.retention_days = PROPOSAL_RETENTION_DAYS;
 
     try {
@@ -105,7 +106,8 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
             const QString backup = store.make_correction_backup(entry.id, target);
             const bool changed = append_section_if_missing(target, heading, body);
             entry.operations.append(
-                {QStringLiteral("append_memory_proposal"), path_to_json(target), path_to_json(backup), changed});
+                {QStringLiteral("append_memory_proposal"), full_path_text(path_to_json(target)),
+                 full_path_text(path_to_json(backup)), changed});
         }
         QList<CorrectionEntry> history = store.load_history();
         history.append(entry);

@@ -378,6 +378,38 @@ private Q_SLOTS:
                             "    \"created_files\": [],\n    \"undone_at\": \"2026-06-05T14:30:12\"\n  }\n]"));
     }
 
+    void relative_root_records_full_paths_that_undo_finds_from_elsewhere()
+    {
+        TempRoot root;
+        const QByteArray original = "agents\n";
+        root.write("AGENTS.md", original);
+        const QFileInfo info(root.path());
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(info.path()));
+        {
+            // The root given relative to the working folder, as "--root" may give it.
+            const CorrectionStore store(info.fileName());
+            ContradictionIssue issue = append_issue(root);
+            issue.target_paths = {path_to_json(info.fileName() + "/AGENTS.md")};
+            ScriptedPrompter prompter;
+            QCOMPARE(apply_selected_issue(store, &issue, false, prompter).kind, ActionOutcome::Kind::Done);
+            const CorrectionEntry entry = store.load_history().at(0);
+            QCOMPARE(entry.operations.at(0).target, path_to_json(root.file("AGENTS.md")));
+            QVERIFY(QDir::isAbsolutePath(json_to_path(entry.operations.at(0).backup)));
+            QVERIFY(QDir::isAbsolutePath(json_to_path(entry.backup_dir)));
+        }
+        QVERIFY(root.read("AGENTS.md") != original);
+        // A later run in another working folder names the same root differently.
+        QVERIFY(QDir::setCurrent(root.path()));
+        {
+            const CorrectionStore store(QStringLiteral("."));
+            ScriptedPrompter prompter;
+            QCOMPARE(undo_last_correction(store, prompter).kind, ActionOutcome::Kind::Done);
+        }
+        QDir::setCurrent(before);
+        QCOMPARE(root.read("AGENTS.md"), original);
+    }
+
     void undo_walks_back_newest_first_and_skips_unchanged()
     {
         TempRoot root;
