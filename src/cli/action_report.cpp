@@ -14,8 +14,8 @@ int report_action(Context& ctx, const FixedPrompter& prompter, const ActionOutco
         return EXIT_OK;
     }
     const QList<FixedPrompter::Message>& messages = prompter.messages();
-    if (outcome.kind == ActionOutcome::Kind::Cancelled && !messages.isEmpty()
-        && messages.last().kind == QLatin1String("question")) {
+    if (outcome.kind == ActionOutcome::Kind::Cancelled && !messages.isEmpty() &&
+        messages.last().kind == QLatin1String("question")) {
         ctx.write_out((messages.last().text + QLatin1Char('\n')).toUtf8());
         return EXIT_FAILURE_;
     }

@@ -42,7 +42,8 @@ const InstructionRecord& Context::record_for(const QString& file)
 {
     const int index = find_record(catalogue(), file);
     if (index < 0)
-        throw UsageError{QStringLiteral("Keine Anweisungsdatei im Katalog: %1").arg(platform::native_path(file))};
+        throw UsageError{
+            QStringLiteral("Keine Anweisungsdatei im Katalog: %1").arg(platform::native_path(file))};
     return catalogue().records[index];
 }
 

@@ -29,9 +29,9 @@ struct Context {
     QString root;            // the settled instruction root (already checked to exist)
     QString lang;            // "de" or "en"
     bool yes = false;
-    QString format;          // --format, empty when not given
-    QString output;          // --output
-    QString fail_on;         // --fail-on
+    QString format;   // --format, empty when not given
+    QString output;   // --output
+    QString fail_on;  // --fail-on
     QTextStream* out = nullptr;
     QTextStream* err = nullptr;
 

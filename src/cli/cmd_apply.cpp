@@ -19,7 +19,8 @@ int run_apply(Context& ctx)
         }
     }
     if (!issue)
-        throw UsageError{QStringLiteral("kein Widerspruch mit der ID %1 (siehe leitkern-cli issues)").arg(id)};
+        throw UsageError{
+            QStringLiteral("kein Widerspruch mit der ID %1 (siehe leitkern-cli issues)").arg(id)};
     // Only a valid call changes anything on disk, the cleanup included.
     store.cleanup_old_corrections();
     FixedPrompter prompter(ctx.yes);

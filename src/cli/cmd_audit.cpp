@@ -52,6 +52,6 @@ const Registrar registrar({
     run_audit,
 });
 
-} // namespace
+}  // namespace
 
-} // namespace leitkern::cli
+}  // namespace leitkern::cli

@@ -59,6 +59,6 @@ const Registrar registrar({
     run_contrast,
 });
 
-} // namespace
+}  // namespace
 
-} // namespace leitkern::cli
+}  // namespace leitkern::cli

@@ -27,6 +27,6 @@ const Registrar registrar({
     run_issues,
 });
 
-} // namespace
+}  // namespace
 
-} // namespace leitkern::cli
+}  // namespace leitkern::cli

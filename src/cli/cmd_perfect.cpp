@@ -24,6 +24,6 @@ const Registrar registrar({
     run_perfect,
 });
 
-} // namespace
+}  // namespace
 
-} // namespace leitkern::cli
+}  // namespace leitkern::cli

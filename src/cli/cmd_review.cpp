@@ -42,6 +42,6 @@ const Registrar registrar({
     run_review,
 });
 
-} // namespace
+}  // namespace
 
-} // namespace leitkern::cli
+}  // namespace leitkern::cli

@@ -61,7 +61,7 @@ int usage_error(const QString& message)
     return EXIT_USAGE;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

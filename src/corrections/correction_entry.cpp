@@ -39,8 +39,8 @@ ordered_json CorrectionEntry::to_json() const
         if (status_changed)
             j["status"] = to_std(status);
         const auto old_undone = stored.find("undone_at");
-        const bool same_undone = old_undone != stored.end() && old_undone->is_string()
-                                 && undone_at && from_std(old_undone->get<std::string>()) == *undone_at;
+        const bool same_undone = old_undone != stored.end() && old_undone->is_string() && undone_at &&
+                                 from_std(old_undone->get<std::string>()) == *undone_at;
         // An undo of this run puts its time last, even over a stale key of the same value
         // left in a hand-edited entry; entries read back unchanged keep their key order.
         if (undone_at && (!same_undone || status_changed)) {

@@ -121,10 +121,10 @@ QString make_correction_id(const QDateTime& when, const QString& title)
 
 std::optional<QDateTime> parse_created_at(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "^([0-9]{4})-([0-9]{2})-([0-9]{2})"
-        "(?:[T ]([0-9]{2})(?::([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]{1,6}))?)?)?"
-        "(Z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})"
+                       "(?:[T ]([0-9]{2})(?::([0-9]{2})(?::([0-9]{2})(?:[.,]([0-9]{1,6}))?)?)?"
+                       "(Z|[+-][0-9]{2}(?::?[0-9]{2})?)?)?$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -236,7 +236,8 @@ int CorrectionStore::cleanup_old_corrections() const
         std::optional<QDateTime> created;
         if (entry.has_created_at())
             created = parse_created_at(entry.created_at);
-        if (!created || wall_key(created->date(), created->time()) >= wall_key(now.date().addDays(-days), now.time())) {
+        if (!created ||
+            wall_key(created->date(), created->time()) >= wall_key(now.date().addDays(-days), now.time())) {
             kept.append(entry);
             continue;
         }
@@ -269,8 +270,8 @@ QString CorrectionStore::backup_path(const QString& correction_id, const QString
         const QFileInfo info(clean_absolute(path));
         relative = slugify(path_to_json(info.path())) + QLatin1Char('/') + info.fileName();
     }
-    return platform::native_path(
-        QDir::cleanPath(QDir(paths_.correction_backups).filePath(correction_id + QLatin1Char('/') + relative)));
+    return platform::native_path(QDir::cleanPath(
+        QDir(paths_.correction_backups).filePath(correction_id + QLatin1Char('/') + relative)));
 }
 
 QString CorrectionStore::make_correction_backup(const QString& correction_id, const QString& path) const
@@ -295,7 +296,9 @@ QString CorrectionStore::note_folder_for(const QString& kind, const QStringList&
         const QString relative = relative_inside(json_to_path(target_paths.first()), paths_.root);
         const qsizetype slash = relative.indexOf(QLatin1Char('/'));
         if (slash > 0)
-            folder = QDir(paths_.root).filePath(relative.left(slash) + QStringLiteral("/versionierung/leitkerne-korrekturen"));
+            folder =
+                QDir(paths_.root)
+                    .filePath(relative.left(slash) + QStringLiteral("/versionierung/leitkerne-korrekturen"));
     }
     make_dirs(folder);
     return platform::native_path(folder);

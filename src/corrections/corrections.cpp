@@ -86,8 +86,8 @@ bool has_heading(const QString& text, const QString& heading)
 
 QString text_with_section(const QString& text, const QString& heading, const QString& body)
 {
-    return right_trimmed(text) + QStringLiteral("\n\n## ") + heading + QLatin1Char('\n') + trim_space(body)
-           + QLatin1Char('\n');
+    return right_trimmed(text) + QStringLiteral("\n\n## ") + heading + QLatin1Char('\n') + trim_space(body) +
+           QLatin1Char('\n');
 }
 
 bool append_section_if_missing(const QString& path, const QString& heading, const QString& body)
@@ -117,7 +117,8 @@ QString review_note_text(const QString& correction_id, const ContradictionIssue&
         lines << QStringLiteral("- ") + entry;
     lines << QString() << QStringLiteral("## Notiz")
           << (issue.note_body.isEmpty()
-                  ? QStringLiteral("Bitte fachlich pruefen und danach gezielt in den betroffenen Anweisungen umsetzen.")
+                  ? QStringLiteral(
+                        "Bitte fachlich pruefen und danach gezielt in den betroffenen Anweisungen umsetzen.")
                   : issue.note_body);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
@@ -126,7 +127,8 @@ QString create_review_note(const CorrectionStore& store, const QString& correcti
                            const ContradictionIssue& issue)
 {
     const QString folder = store.note_folder_for_issue(issue);
-    const QString name = file_stamp(now_local()) + QLatin1Char('-') + slugify(issue.title, 46) + QStringLiteral(".md");
+    const QString name =
+        file_stamp(now_local()) + QLatin1Char('-') + slugify(issue.title, 46) + QStringLiteral(".md");
     const QString path = platform::native_path(QDir(folder).filePath(name));
     write_text(path, review_note_text(correction_id, issue));
     return path;
@@ -137,17 +139,21 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
 {
     ActionOutcome outcome;
     if (!issue) {
-        prompter.inform(QStringLiteral("Empfehlung"), QStringLiteral("Bitte zuerst einen Widerspruch auswaehlen."));
+        prompter.inform(QStringLiteral("Empfehlung"),
+                        QStringLiteral("Bitte zuerst einen Widerspruch auswaehlen."));
         outcome.kind = ActionOutcome::Kind::Refused;
         return outcome;
     }
-    if (editor_dirty
-        && !prompter.ask_yes_no(QStringLiteral("Ungespeichert"),
-                                QStringLiteral("Ungespeicherte Editor-Aenderungen verwerfen und Empfehlung ausfuehren?")))
+    if (editor_dirty &&
+        !prompter.ask_yes_no(
+            QStringLiteral("Ungespeichert"),
+            QStringLiteral("Ungespeicherte Editor-Aenderungen verwerfen und Empfehlung ausfuehren?")))
         return outcome;
-    if (!prompter.ask_yes_no(QStringLiteral("Empfehlung ausfuehren?"),
-                             QStringLiteral("Soll diese Empfehlung wirklich ausgefuehrt werden?\n\n") + issue->recommendation
-                                 + QStringLiteral("\n\nVor jeder Datei-Aenderung wird eine Rueckgaengig-Sicherung gespeichert.")))
+    if (!prompter.ask_yes_no(
+            QStringLiteral("Empfehlung ausfuehren?"),
+            QStringLiteral("Soll diese Empfehlung wirklich ausgefuehrt werden?\n\n") + issue->recommendation +
+                QStringLiteral(
+                    "\n\nVor jeder Datei-Aenderung wird eine Rueckgaengig-Sicherung gespeichert.")))
         return outcome;
 
     const QDateTime now = now_local();
@@ -166,14 +172,18 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
             for (const QString& target_text : issue->target_paths) {
                 const QString target = json_to_path(target_text);
                 const QString backup = store.make_correction_backup(entry.id, target);
-                const bool changed = append_section_if_missing(target, issue->section_heading, issue->section_body);
-                entry.operations.append({QStringLiteral("append_section"), full_path_text(path_to_json(target)),
+                const bool changed =
+                    append_section_if_missing(target, issue->section_heading, issue->section_body);
+                entry.operations.append({QStringLiteral("append_section"),
+                                         full_path_text(path_to_json(target)),
                                          full_path_text(path_to_json(backup)), changed});
             }
         } else if (issue->action == ACTION_CREATE_NOTE) {
-            entry.created_files.append(full_path_text(path_to_json(create_review_note(store, entry.id, *issue))));
+            entry.created_files.append(
+                full_path_text(path_to_json(create_review_note(store, entry.id, *issue))));
         } else {
-            prompter.inform(QStringLiteral("Empfehlung"), QStringLiteral("Diese Empfehlung ist als manuelle Pruefung markiert."));
+            prompter.inform(QStringLiteral("Empfehlung"),
+                            QStringLiteral("Diese Empfehlung ist als manuelle Pruefung markiert."));
             outcome.kind = ActionOutcome::Kind::Refused;
             return outcome;
         }
@@ -192,8 +202,9 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
     outcome.history_changed = true;
     outcome.status_text = QStringLiteral("Korrektur gespeichert: ") + entry.id;
     outcome.info_title = QStringLiteral("Korrektur gespeichert");
-    outcome.info_text = QStringLiteral("Die Korrektur wurde gespeichert und ist %1 Tage rueckgaengig machbar.")
-                            .arg(store.load_retention_days());
+    outcome.info_text =
+        QStringLiteral("Die Korrektur wurde gespeichert und ist %1 Tage rueckgaengig machbar.")
+            .arg(store.load_retention_days());
     return outcome;
 }
 
@@ -215,9 +226,10 @@ ActionOutcome undo_last_correction(const CorrectionStore& store, Prompter& promp
         return outcome;
     }
     CorrectionEntry& entry = history[index];
-    if (!prompter.ask_yes_no(QStringLiteral("Korrektur rueckgaengig?"),
-                             QStringLiteral("Letzte Korrektur wirklich rueckgaengig machen?\n\n") + entry.title
-                                 + QStringLiteral("\n\nDateien werden aus der Sicherung dieser Korrektur wiederhergestellt.")))
+    if (!prompter.ask_yes_no(
+            QStringLiteral("Korrektur rueckgaengig?"),
+            QStringLiteral("Letzte Korrektur wirklich rueckgaengig machen?\n\n") + entry.title +
+                QStringLiteral("\n\nDateien werden aus der Sicherung dieser Korrektur wiederhergestellt.")))
         return outcome;
 
     const QString& root = store.root();
@@ -242,7 +254,8 @@ ActionOutcome undo_last_correction(const CorrectionStore& store, Prompter& promp
                 continue;
             QFile file(clean);
             if (!file.remove())
-                throw FileError(QStringLiteral("%1: %2").arg(platform::native_path(clean), file.errorString()));
+                throw FileError(
+                    QStringLiteral("%1: %2").arg(platform::native_path(clean), file.errorString()));
         }
         entry.status = QStringLiteral("undone");
         entry.undone_at = iso_timestamp(now_local());

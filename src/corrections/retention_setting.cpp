@@ -4,12 +4,14 @@
 
 namespace leitkern {
 
-RetentionResult save_retention_days(const CorrectionStore& store, const QString& field_text, Prompter& prompter)
+RetentionResult save_retention_days(const CorrectionStore& store, const QString& field_text,
+                                    Prompter& prompter)
 {
     RetentionResult result;
     const std::optional<long long> days = parse_retention_text(field_text);
     if (!days) {
-        prompter.error(QStringLiteral("Speicherzeit"), QStringLiteral("Bitte eine ganze Zahl zwischen 1 und 365 eingeben."));
+        prompter.error(QStringLiteral("Speicherzeit"),
+                       QStringLiteral("Bitte eine ganze Zahl zwischen 1 und 365 eingeben."));
         return result;
     }
     try {

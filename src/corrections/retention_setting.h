@@ -18,6 +18,7 @@ struct RetentionResult {
 // stores and runs the cleanup. Invalid input and write failures are shown through `prompter`;
 // the caller then keeps the field's text. On success the caller shows `days` in the field,
 // re-renders the history list and sets the status text.
-RetentionResult save_retention_days(const CorrectionStore& store, const QString& field_text, Prompter& prompter);
+RetentionResult save_retention_days(const CorrectionStore& store, const QString& field_text,
+                                    Prompter& prompter);
 
 }  // namespace leitkern

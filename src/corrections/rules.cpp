@@ -267,7 +267,7 @@ void make_ids_unique(QList<ContradictionIssue>& issues)
     }
 }
 
-} // namespace
+}  // namespace
 
 QString issue_id(const ContradictionIssue& issue)
 {
@@ -411,4 +411,4 @@ ordered_json issue_to_json(const ContradictionIssue& issue)
     return object;
 }
 
-} // namespace leitkern
+}  // namespace leitkern

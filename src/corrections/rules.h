@@ -18,18 +18,18 @@ inline const QString ISSUE_KIND_PROJECT = QStringLiteral("project");
 // All texts are German in both UI languages.
 struct ContradictionIssue {
     QString id;
-    QString kind;  // "central" or "project"
-    QString scope; // "Leitkerne" or the project name
+    QString kind;   // "central" or "project"
+    QString scope;  // "Leitkerne" or the project name
     QString title;
     QString side_a;
     QString side_b;
-    QStringList evidence; // "Zeile {number}: {stripped}"
+    QStringList evidence;  // "Zeile {number}: {stripped}"
     QString recommendation;
-    QString action;           // "append_section" or "create_note"
-    QStringList target_paths; // path texts (path_to_json)
-    QString section_heading;  // only for "append_section"
-    QString section_body;     // only for "append_section"
-    QString note_body;        // only for "create_note"
+    QString action;            // "append_section" or "create_note"
+    QStringList target_paths;  // path texts (path_to_json)
+    QString section_heading;   // only for "append_section"
+    QString section_body;      // only for "append_section"
+    QString note_body;         // only for "create_note"
 
     bool operator==(const ContradictionIssue&) const = default;
 };
@@ -64,4 +64,4 @@ QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionReco
 // The thirteen fields in their order, as the command line prints them.
 ordered_json issue_to_json(const ContradictionIssue& issue);
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -34,7 +34,8 @@ QString clean_absolute(const QString& path)
     const QString slashed = QDir::fromNativeSeparators(path);
     if (slashed.isEmpty())
         return {};
-    return QDir::cleanPath(QDir::isAbsolutePath(slashed) ? slashed : QDir::current().absoluteFilePath(slashed));
+    return QDir::cleanPath(QDir::isAbsolutePath(slashed) ? slashed
+                                                         : QDir::current().absoluteFilePath(slashed));
 }
 
 QString relative_inside(const QString& path, const QString& folder)

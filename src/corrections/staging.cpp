@@ -14,10 +14,10 @@ namespace leitkern {
 
 QString staged_note_text(const InstructionRecord& record, const QString& perfect_text)
 {
-    return QStringLiteral("# Perfekte Fassung vorgemerkt\n\nQuelle: ") + path_to_json(record.path)
-           + QStringLiteral("\n\nStatus: Vorschau/Vormerkung. Die Originaldatei wurde nicht geaendert.\n\n"
-                            "## Perfekte Fassung\n\n")
-           + perfect_text;
+    return QStringLiteral("# Perfekte Fassung vorgemerkt\n\nQuelle: ") + path_to_json(record.path) +
+           QStringLiteral("\n\nStatus: Vorschau/Vormerkung. Die Originaldatei wurde nicht geaendert.\n\n"
+                          "## Perfekte Fassung\n\n") +
+           perfect_text;
 }
 
 ActionOutcome stage_perfect_record(const CorrectionStore& store, const InstructionRecord* record,
@@ -45,9 +45,8 @@ ActionOutcome stage_perfect_record(const CorrectionStore& store, const Instructi
         entry.recommendation = QStringLiteral("Perfekte Fassung als Aenderungsvorschlag vorgemerkt.");
         entry.issue_id = QStringLiteral("perfect:") + path_to_json(record->path);
         entry.backup_dir = full_path_text(path_to_json(store.backup_dir(id)));
-        entry.operations.append(
-            {QStringLiteral("backup_only"), full_path_text(path_to_json(record->path)),
-             full_path_text(path_to_json(backup)), false});
+        entry.operations.append({QStringLiteral("backup_only"), full_path_text(path_to_json(record->path)),
+                                 full_path_text(path_to_json(backup)), false});
         entry.created_files.append(full_path_text(path_to_json(note)));
 
         QList<CorrectionEntry> history = store.load_history();
@@ -64,7 +63,8 @@ ActionOutcome stage_perfect_record(const CorrectionStore& store, const Instructi
     outcome.history_changed = true;
     outcome.status_text = QStringLiteral("Perfekte Fassung vorgemerkt: ") + id;
     outcome.info_title = QStringLiteral("Vorgemerkt");
-    outcome.info_text = QStringLiteral("Die perfekte Fassung wurde als Vorschlag gespeichert.\n\n") + full_path_text(note);
+    outcome.info_text =
+        QStringLiteral("Die perfekte Fassung wurde als Vorschlag gespeichert.\n\n") + full_path_text(note);
     return outcome;
 }
 

@@ -33,16 +33,18 @@ std::pair<QString, QString> proposal_question(const MemoryProposal& proposal, co
 {
     const QString list = native_paths(targets).join(QLatin1Char('\n'));
     if (lang == QLatin1String("de"))
-        return {QStringLiteral("Vorschlag übernehmen?"),
-                QStringLiteral("Diesen Erinnerungsvorschlag wirklich in die Ziel-Datei(en) übernehmen?\n\n")
-                    + proposal.title_de + QStringLiteral("\n\n") + list
-                    + QStringLiteral("\n\nVor jeder Änderung wird ein Backup gespeichert. Dieses Backup wird mit 7 "
-                                     "Tagen Aufbewahrung eingetragen.")};
-    return {QStringLiteral("Apply proposal?"),
-            QStringLiteral("Really add this memory proposal to the target file(s)?\n\n") + proposal.title_en
-                + QStringLiteral("\n\n") + list
-                + QStringLiteral("\n\nA backup is stored before each change. This backup is recorded with 7 days "
-                                 "retention.")};
+        return {
+            QStringLiteral("Vorschlag übernehmen?"),
+            QStringLiteral("Diesen Erinnerungsvorschlag wirklich in die Ziel-Datei(en) übernehmen?\n\n") +
+                proposal.title_de + QStringLiteral("\n\n") + list +
+                QStringLiteral("\n\nVor jeder Änderung wird ein Backup gespeichert. Dieses Backup wird mit 7 "
+                               "Tagen Aufbewahrung eingetragen.")};
+    return {
+        QStringLiteral("Apply proposal?"),
+        QStringLiteral("Really add this memory proposal to the target file(s)?\n\n") + proposal.title_en +
+            QStringLiteral("\n\n") + list +
+            QStringLiteral("\n\nA backup is stored before each change. This backup is recorded with 7 days "
+                           "retention.")};
 }
 
 ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryProposal& proposal, int index,
@@ -71,12 +73,13 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
     if (!unsaved_editor_path.isEmpty()) {
         for (const QString& target : targets) {
             if (platform::same_path(target, unsaved_editor_path)) {
-                prompter.error(pick(lang, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                               pick(lang,
-                                    QStringLiteral("Die Ziel-Datei ist gerade mit ungespeicherten Änderungen geöffnet. "
-                                                   "Bitte zuerst speichern oder neu laden."),
-                                    QStringLiteral("The target file is currently open with unsaved changes. Please "
-                                                   "save or reload first.")));
+                prompter.error(
+                    pick(lang, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                    pick(lang,
+                         QStringLiteral("Die Ziel-Datei ist gerade mit ungespeicherten Änderungen geöffnet. "
+                                        "Bitte zuerst speichern oder neu laden."),
+                         QStringLiteral("The target file is currently open with unsaved changes. Please "
+                                        "save or reload first.")));
                 return outcome;
             }
         }
@@ -105,9 +108,9 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
         for (const QString& target : targets) {
             const QString backup = store.make_correction_backup(entry.id, target);
             const bool changed = append_section_if_missing(target, heading, body);
-            entry.operations.append(
-                {QStringLiteral("append_memory_proposal"), full_path_text(path_to_json(target)),
-                 full_path_text(path_to_json(backup)), changed});
+            entry.operations.append({QStringLiteral("append_memory_proposal"),
+                                     full_path_text(path_to_json(target)),
+                                     full_path_text(path_to_json(backup)), changed});
         }
         QList<CorrectionEntry> history = store.load_history();
         history.append(entry);
@@ -126,12 +129,13 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
     outcome.history_changed = true;
     outcome.status_text =
         pick(lang, QStringLiteral("Erinnerungsvorschlag übernommen. Backup-Aufbewahrung: 7 Tage. ID: "),
-             QStringLiteral("Memory proposal applied. Backup retention: 7 days. ID: "))
-        + entry.id;
+             QStringLiteral("Memory proposal applied. Backup retention: 7 days. ID: ")) +
+        entry.id;
     outcome.info_title = pick(lang, QStringLiteral("Übernommen"), QStringLiteral("Applied"));
-    outcome.info_text = pick(lang, QStringLiteral("Der Vorschlag wurde übernommen.\n\nBackup-Aufbewahrung: 7 Tage\nID: "),
-                             QStringLiteral("The proposal was applied.\n\nBackup retention: 7 days\nID: "))
-                        + entry.id;
+    outcome.info_text =
+        pick(lang, QStringLiteral("Der Vorschlag wurde übernommen.\n\nBackup-Aufbewahrung: 7 Tage\nID: "),
+             QStringLiteral("The proposal was applied.\n\nBackup retention: 7 days\nID: ")) +
+        entry.id;
     return outcome;
 }
 

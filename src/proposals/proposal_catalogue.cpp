@@ -25,7 +25,7 @@ QString root_file_path(const QString& root, const QString& name)
     return base + QDir::separator() + name;
 }
 
-} // namespace
+}  // namespace
 
 const QList<MemoryProposal>& MEMORY_PROPOSAL_SETS()
 {
@@ -316,4 +316,4 @@ std::pair<QString, QString> proposal_section(const MemoryProposal& entry, const 
     return proposal_section(entry, lang, now_local());
 }
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -15,7 +15,7 @@ struct MemoryProposal {
     QString title_en;
     QString area_de;
     QString area_en;
-    QString target; // one or more file names joined by " / ", the same in both languages
+    QString target;  // one or more file names joined by " / ", the same in both languages
     QString source_de;
     QString source_en;
     QString why_de;
@@ -54,4 +54,4 @@ std::pair<QString, QString> proposal_section(const MemoryProposal& entry, const 
                                              const QDateTime& accepted_at);
 std::pair<QString, QString> proposal_section(const MemoryProposal& entry, const QString& lang);
 
-} // namespace leitkern
+}  // namespace leitkern

@@ -19,7 +19,7 @@ const QByteArray YELLOW_FILE = "# Regeln\n\n- Antworte immer auf Deutsch.\n";
 // A numbered item keeps a number the perfect text lacks: "kritische Details prüfen", "rot".
 const QByteArray RED_FILE = "1. Tests vor jedem Commit ausführen.\n";
 
-} // namespace
+}  // namespace
 
 class TestCliAudit : public QObject {
     Q_OBJECT

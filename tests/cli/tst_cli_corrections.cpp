@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString ISSUE_ID = QStringLiteral("central-leitkerne-leitkern-codex-artefakte-auf-e-vs-app-runtime-in-localappdata");
+const QString ISSUE_ID =
+    QStringLiteral("central-leitkerne-leitkern-codex-artefakte-auf-e-vs-app-runtime-in-localappdata");
 const QString HISTORY = QStringLiteral("versionierung/leitkerne-korrekturen/korrekturen.json");
 
 void write_root(const TempRoot& root)
@@ -56,7 +57,9 @@ private Q_SLOTS:
         r = cli(root, {"apply", "--yes", ISSUE_ID});
         QCOMPARE(r.exit_code, 0);
         const QString id = QString::fromUtf8(r.out).trimmed();
-        QVERIFY2(QRegularExpression("^[0-9]{8}-[0-9]{6}-leitkern-codex-artefakte-auf-e-v$").match(id).hasMatch(), r.out.constData());
+        QVERIFY2(
+            QRegularExpression("^[0-9]{8}-[0-9]{6}-leitkern-codex-artefakte-auf-e-v$").match(id).hasMatch(),
+            r.out.constData());
         QVERIFY(root.read("AGENTS.md").contains("\n\n## Abgrenzung zu App-Laufzeitdaten\n"));
 
         r = cli(root, {"history"});
@@ -70,7 +73,8 @@ private Q_SLOTS:
 
         r = cli(root, {"undo"});
         QCOMPARE(r.exit_code, 1);
-        QVERIFY(r.out.startsWith("Letzte Korrektur wirklich rueckgaengig machen?\n\nLeitkern: Codex-Artefakte"));
+        QVERIFY(
+            r.out.startsWith("Letzte Korrektur wirklich rueckgaengig machen?\n\nLeitkern: Codex-Artefakte"));
         QVERIFY(root.read("AGENTS.md") != original);
 
         r = cli(root, {"undo", "--yes"});
@@ -96,7 +100,8 @@ private Q_SLOTS:
         QVERIFY(!id.isEmpty());
         const CliResult r = cli(root, {"apply", id, "--yes"});
         QCOMPARE(r.exit_code, 0);
-        const QStringList notes = QDir(root.file("Webapp/versionierung/leitkerne-korrekturen")).entryList(QDir::Files);
+        const QStringList notes =
+            QDir(root.file("Webapp/versionierung/leitkerne-korrekturen")).entryList(QDir::Files);
         QCOMPARE(notes.size(), 1);
         QCOMPARE(history_of(root)[0].toObject()["created_files"].toArray()[0].toString(),
                  root.file("Webapp/versionierung/leitkerne-korrekturen/" + notes[0]));
@@ -108,12 +113,14 @@ private Q_SLOTS:
         write_root(root);
         CliResult r = cli(root, {"adopt", "2", "--lang", "en"});
         QCOMPARE(r.exit_code, 1);
-        QVERIFY(r.out.startsWith("Really add this memory proposal to the target file(s)?\n\nWebsites, reports, and tables\n\n"));
+        QVERIFY(r.out.startsWith(
+            "Really add this memory proposal to the target file(s)?\n\nWebsites, reports, and tables\n\n"));
 
         r = cli(root, {"adopt", "2", "--lang", "en", "--yes"});
         QCOMPARE(r.exit_code, 0);
         QVERIFY(r.out.endsWith("-webseiten-berichte-und-tabellen\n"));
-        QVERIFY(root.read("WEBSEITE-BAUEN.md").startsWith("# Web\n\n## Memory proposal: Websites, reports, and tables\n"));
+        QVERIFY(root.read("WEBSEITE-BAUEN.md")
+                    .startsWith("# Web\n\n## Memory proposal: Websites, reports, and tables\n"));
         QCOMPARE(history_of(root)[0].toObject()["retention_days"].toInt(), 7);
 
         r = cli(root, {"stage", root.file("Webapp/AGENTS.md")});
@@ -134,14 +141,19 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("err_start");
-        QTest::newRow("unknown issue") << QStringList{"apply", "gibt-es-nicht", "--yes"} << 2 << "leitkern-cli: kein Widerspruch";
+        QTest::newRow("unknown issue")
+            << QStringList{"apply", "gibt-es-nicht", "--yes"} << 2 << "leitkern-cli: kein Widerspruch";
         QTest::newRow("apply without id") << QStringList{"apply", "--yes"} << 2 << "leitkern-cli: apply";
         QTest::newRow("index too large") << QStringList{"adopt", "6", "--yes"} << 2 << "leitkern-cli: INDEX";
-        QTest::newRow("index not a number") << QStringList{"adopt", "eins", "--yes"} << 2 << "leitkern-cli: INDEX";
-        QTest::newRow("unknown file") << QStringList{"stage", "/nirgends/AGENTS.md", "--yes"} << 2 << "leitkern-cli: Keine Anweisungsdatei";
-        QTest::newRow("retention with fraction") << QStringList{"retention", "12.5"} << 2
-                                                 << "leitkern-cli: Bitte eine ganze Zahl zwischen 1 und 365 eingeben.";
-        QTest::newRow("yes on a command that asks nothing") << QStringList{"retention", "--yes"} << 2 << "leitkern-cli: unbekannte Option";
+        QTest::newRow("index not a number")
+            << QStringList{"adopt", "eins", "--yes"} << 2 << "leitkern-cli: INDEX";
+        QTest::newRow("unknown file") << QStringList{"stage", "/nirgends/AGENTS.md", "--yes"} << 2
+                                      << "leitkern-cli: Keine Anweisungsdatei";
+        QTest::newRow("retention with fraction")
+            << QStringList{"retention", "12.5"} << 2
+            << "leitkern-cli: Bitte eine ganze Zahl zwischen 1 und 365 eingeben.";
+        QTest::newRow("yes on a command that asks nothing")
+            << QStringList{"retention", "--yes"} << 2 << "leitkern-cli: unbekannte Option";
         QTest::newRow("missing target") << QStringList{"adopt", "5", "--yes", "--lang", "de"} << 1 << "ZIEL";
     }
     void refusals_and_usage_errors()
@@ -173,12 +185,14 @@ private Q_SLOTS:
         r = cli(root, {"history"});
         QCOMPARE(r.exit_code, 0);
         QCOMPARE(history_of(root).size(), 1);
-        QCOMPARE(QJsonDocument::fromJson(r.out).array()[0].toObject()["id"].toString(), QStringLiteral("ohne-zeit"));
+        QCOMPARE(QJsonDocument::fromJson(r.out).array()[0].toObject()["id"].toString(),
+                 QStringLiteral("ohne-zeit"));
 
         r = cli(root, {"retention", "0"});
         QCOMPARE(r.exit_code, 0);
         QCOMPARE(r.out, QByteArray("1\n"));
-        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/config.json"), QByteArray("{\n  \"retention_days\": 1\n}"));
+        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/config.json"),
+                 QByteArray("{\n  \"retention_days\": 1\n}"));
         r = cli(root, {"retention", "-2000"});
         QCOMPARE(r.out, QByteArray("1\n"));
         r = cli(root, {"retention", " 400 "});

@@ -29,7 +29,7 @@ QStringList keys_in_order(const QByteArray& json_object_text)
     return keys;
 }
 
-} // namespace
+}  // namespace
 
 class TestCliIssues : public QObject {
     Q_OBJECT

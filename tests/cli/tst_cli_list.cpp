@@ -20,8 +20,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("err_start");
         QTest::newRow("no subcommand") << QStringList{} << 2 << "leitkern-cli:";
-        QTest::newRow("unknown subcommand") << QStringList{"zaubern"} << 2 << "leitkern-cli: unbekannter Befehl";
-        QTest::newRow("unknown option") << QStringList{"list", "--bunt"} << 2 << "leitkern-cli: unbekannte Option";
+        QTest::newRow("unknown subcommand")
+            << QStringList{"zaubern"} << 2 << "leitkern-cli: unbekannter Befehl";
+        QTest::newRow("unknown option")
+            << QStringList{"list", "--bunt"} << 2 << "leitkern-cli: unbekannte Option";
         QTest::newRow("option without value") << QStringList{"list", "--root"} << 2 << "leitkern-cli: --root";
         QTest::newRow("bad language") << QStringList{"list", "--lang", "fr"} << 2 << "leitkern-cli: --lang";
         QTest::newRow("extra argument") << QStringList{"list", "zuviel"} << 2 << "leitkern-cli: list";
@@ -53,37 +55,41 @@ private Q_SLOTS:
     {
         TempRoot root;
         root.write("AGENTS.md", "- Nutze immer die zentrale Regel hier\n");
-        root.write("p;q/AGENTS.md", "- nutze immer die zentrale Regel hier\n- lokale Regel für dieses Projekt\n");
+        root.write("p;q/AGENTS.md",
+                   "- nutze immer die zentrale Regel hier\n- lokale Regel für dieses Projekt\n");
         const CliResult r = cli({"list", "--root", root.path()});
         QCOMPARE(r.exit_code, 0);
-        const QByteArray expected =
-            "[\n"
-            "  {\n"
-            "    \"path\": \"" + root.file("AGENTS.md").toUtf8() + "\",\n"
-            "    \"title\": \"AGENTS.md\",\n"
-            "    \"project\": \"Leitkerne\",\n"
-            "    \"group\": \"Globale Arbeitsregeln\",\n"
-            "    \"compare\": null\n"
-            "  },\n"
-            "  {\n"
-            "    \"path\": \"" + root.file("p;q/AGENTS.md").toUtf8() + "\",\n"
-            "    \"title\": \"AGENTS.md\",\n"
-            "    \"project\": \"p;q\",\n"
-            "    \"group\": \"Projekt-AGENTS\",\n"
-            "    \"compare\": [\n"
-            "      {\n"
-            "        \"same\": true,\n"
-            "        \"number\": 1,\n"
-            "        \"text\": \"- nutze immer die zentrale Regel hier\"\n"
-            "      },\n"
-            "      {\n"
-            "        \"same\": false,\n"
-            "        \"number\": 2,\n"
-            "        \"text\": \"- lokale Regel für dieses Projekt\"\n"
-            "      }\n"
-            "    ]\n"
-            "  }\n"
-            "]\n";
+        const QByteArray expected = "[\n"
+                                    "  {\n"
+                                    "    \"path\": \"" +
+                                    root.file("AGENTS.md").toUtf8() +
+                                    "\",\n"
+                                    "    \"title\": \"AGENTS.md\",\n"
+                                    "    \"project\": \"Leitkerne\",\n"
+                                    "    \"group\": \"Globale Arbeitsregeln\",\n"
+                                    "    \"compare\": null\n"
+                                    "  },\n"
+                                    "  {\n"
+                                    "    \"path\": \"" +
+                                    root.file("p;q/AGENTS.md").toUtf8() +
+                                    "\",\n"
+                                    "    \"title\": \"AGENTS.md\",\n"
+                                    "    \"project\": \"p;q\",\n"
+                                    "    \"group\": \"Projekt-AGENTS\",\n"
+                                    "    \"compare\": [\n"
+                                    "      {\n"
+                                    "        \"same\": true,\n"
+                                    "        \"number\": 1,\n"
+                                    "        \"text\": \"- nutze immer die zentrale Regel hier\"\n"
+                                    "      },\n"
+                                    "      {\n"
+                                    "        \"same\": false,\n"
+                                    "        \"number\": 2,\n"
+                                    "        \"text\": \"- lokale Regel für dieses Projekt\"\n"
+                                    "      }\n"
+                                    "    ]\n"
+                                    "  }\n"
+                                    "]\n";
         QCOMPARE(r.out, expected);
         // Nothing is ever stored by the command line.
         QVERIFY(!QFile::exists(settings_.dir() + "/RuvurAvuridoroDuzudividuz/config.json"));
@@ -96,7 +102,8 @@ private Q_SLOTS:
         const QJsonArray records = QJsonDocument::fromJson(r.out).array();
         QCOMPARE(records.size(), 19);
         QCOMPARE(records.first().toObject().value("title").toString(), QStringLiteral("AGENTS.md"));
-        QCOMPARE(records.last().toObject().value("project").toString(), QStringLiteral("TrayUhr"));  // sorted lower-cased
+        QCOMPARE(records.last().toObject().value("project").toString(),
+                 QStringLiteral("TrayUhr"));  // sorted lower-cased
     }
 };
 

@@ -43,10 +43,7 @@ private Q_SLOTS:
     {
         set_clock_for_tests([] { return NOW; });
     }
-    void cleanup()
-    {
-        set_clock_for_tests({});
-    }
+    void cleanup() { set_clock_for_tests({}); }
 
     void retention_file_data()
     {
@@ -115,7 +112,8 @@ private Q_SLOTS:
             QCOMPARE(result.kind, RetentionResult::Kind::InvalidInput);
             QCOMPARE(prompter.kinds(), QStringList{"error"});
             QCOMPARE(prompter.log[0].title, QStringLiteral("Speicherzeit"));
-            QCOMPARE(prompter.log[0].text, QStringLiteral("Bitte eine ganze Zahl zwischen 1 und 365 eingeben."));
+            QCOMPARE(prompter.log[0].text,
+                     QStringLiteral("Bitte eine ganze Zahl zwischen 1 und 365 eingeben."));
             QCOMPARE(store.load_retention_days(), 9);
             return;
         }
@@ -131,7 +129,8 @@ private Q_SLOTS:
     {
         TempRoot root;
         root.write("versionierung/leitkerne-korrekturen/korrekturen.json",
-                   "[" + entry_json("alt", "2026-06-08T12:00:00") + "," + entry_json("neu", "2026-06-10T11:00:00") + "]");
+                   "[" + entry_json("alt", "2026-06-08T12:00:00") + "," +
+                       entry_json("neu", "2026-06-10T11:00:00") + "]");
         ScriptedPrompter prompter;
         const CorrectionStore store(root.path());
         QCOMPARE(save_retention_days(store, "1", prompter).kind, RetentionResult::Kind::Stored);
@@ -157,45 +156,44 @@ private Q_SLOTS:
         empty.id = "b";
         empty.status = "applied";
         store.save_history({entry, empty});
-        const QByteArray expected =
-            "[\n"
-            "  {\n"
-            "    \"id\": \"20260605-143012-logo\",\n"
-            "    \"created_at\": \"2026-06-05T14:30:12\",\n"
-            "    \"status\": \"applied\",\n"
-            "    \"title\": \"Erinnerungsvorschlag: Übergabe \\\"jetzt\\\"\",\n"
-            "    \"recommendation\": \"Vorschlag\",\n"
-            "    \"issue_id\": \"memory-proposal:4\",\n"
-            "    \"backup_dir\": \"/r/b\\\\x\",\n"
-            "    \"retention_days\": 7,\n"
-            "    \"operations\": [\n"
-            "      {\n"
-            "        \"type\": \"append_memory_proposal\",\n"
-            "        \"target\": \"/r/AGENTS.md\",\n"
-            "        \"backup\": \"/r/b/AGENTS.md\",\n"
-            "        \"changed\": true\n"
-            "      },\n"
-            "      {\n"
-            "        \"type\": \"append_memory_proposal\",\n"
-            "        \"target\": \"/r/APP-BAUEN.md\",\n"
-            "        \"backup\": \"/r/b/APP-BAUEN.md\",\n"
-            "        \"changed\": false\n"
-            "      }\n"
-            "    ],\n"
-            "    \"created_files\": []\n"
-            "  },\n"
-            "  {\n"
-            "    \"id\": \"b\",\n"
-            "    \"created_at\": \"\",\n"
-            "    \"status\": \"applied\",\n"
-            "    \"title\": \"\",\n"
-            "    \"recommendation\": \"\",\n"
-            "    \"issue_id\": \"\",\n"
-            "    \"backup_dir\": \"\",\n"
-            "    \"operations\": [],\n"
-            "    \"created_files\": []\n"
-            "  }\n"
-            "]";
+        const QByteArray expected = "[\n"
+                                    "  {\n"
+                                    "    \"id\": \"20260605-143012-logo\",\n"
+                                    "    \"created_at\": \"2026-06-05T14:30:12\",\n"
+                                    "    \"status\": \"applied\",\n"
+                                    "    \"title\": \"Erinnerungsvorschlag: Übergabe \\\"jetzt\\\"\",\n"
+                                    "    \"recommendation\": \"Vorschlag\",\n"
+                                    "    \"issue_id\": \"memory-proposal:4\",\n"
+                                    "    \"backup_dir\": \"/r/b\\\\x\",\n"
+                                    "    \"retention_days\": 7,\n"
+                                    "    \"operations\": [\n"
+                                    "      {\n"
+                                    "        \"type\": \"append_memory_proposal\",\n"
+                                    "        \"target\": \"/r/AGENTS.md\",\n"
+                                    "        \"backup\": \"/r/b/AGENTS.md\",\n"
+                                    "        \"changed\": true\n"
+                                    "      },\n"
+                                    "      {\n"
+                                    "        \"type\": \"append_memory_proposal\",\n"
+                                    "        \"target\": \"/r/APP-BAUEN.md\",\n"
+                                    "        \"backup\": \"/r/b/APP-BAUEN.md\",\n"
+                                    "        \"changed\": false\n"
+                                    "      }\n"
+                                    "    ],\n"
+                                    "    \"created_files\": []\n"
+                                    "  },\n"
+                                    "  {\n"
+                                    "    \"id\": \"b\",\n"
+                                    "    \"created_at\": \"\",\n"
+                                    "    \"status\": \"applied\",\n"
+                                    "    \"title\": \"\",\n"
+                                    "    \"recommendation\": \"\",\n"
+                                    "    \"issue_id\": \"\",\n"
+                                    "    \"backup_dir\": \"\",\n"
+                                    "    \"operations\": [],\n"
+                                    "    \"created_files\": []\n"
+                                    "  }\n"
+                                    "]";
         QCOMPARE(root.read("versionierung/leitkerne-korrekturen/korrekturen.json"), expected);
         const QList<CorrectionEntry> loaded = store.load_history();
         QCOMPARE(loaded.size(), 2);
@@ -207,9 +205,11 @@ private Q_SLOTS:
     void loaded_entries_are_written_back_as_read()
     {
         TempRoot root;
-        const QByteArray text = "[\n  {\n    \"id\": \"x\",\n    \"eigenes\": [\n      1\n    ],\n    \"status\": "
-                                "\"applied\",\n    \"retention_days\": \"abc\"\n  }\n]";
-        root.write("versionierung/leitkerne-korrekturen/korrekturen.json", "[3, \"text\", null, " + text.mid(1));
+        const QByteArray text =
+            "[\n  {\n    \"id\": \"x\",\n    \"eigenes\": [\n      1\n    ],\n    \"status\": "
+            "\"applied\",\n    \"retention_days\": \"abc\"\n  }\n]";
+        root.write("versionierung/leitkerne-korrekturen/korrekturen.json",
+                   "[3, \"text\", null, " + text.mid(1));
         const CorrectionStore store(root.path());
         const QList<CorrectionEntry> loaded = store.load_history();
         QCOMPARE(ids(loaded), QStringList{"x"});
@@ -235,7 +235,8 @@ private Q_SLOTS:
         e.id = "neu";
         store.save_history({e});
         QCOMPARE(ids(store.load_history()), QStringList{"neu"});
-        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/korrekturen-defekt-20260610-120000.json"), content);
+        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/korrekturen-defekt-20260610-120000.json"),
+                 content);
         // A second damaged file in the same second does not replace the first one set aside.
         root.write("versionierung/leitkerne-korrekturen/korrekturen.json", "kaputt");
         store.save_history({e});
@@ -249,23 +250,40 @@ private Q_SLOTS:
         QTest::addColumn<QString>("own");  // raw JSON of retention_days, empty: absent
         QTest::addColumn<int>("configured");
         QTest::addColumn<bool>("kept");
-        QTest::newRow("exactly R days old stays") << "2026-06-03T12:00:00" << "" << 7 << true;
-        QTest::newRow("a second older expires") << "2026-06-03T11:59:59" << "" << 7 << false;
-        QTest::newRow("date alone is midnight") << "2026-06-03" << "" << 7 << false;
-        QTest::newRow("date alone inside") << "2026-06-04" << "" << 7 << true;
-        QTest::newRow("fraction of a second") << "2026-06-03T12:00:00.250" << "" << 7 << true;
-        QTest::newRow("blank separator") << "2026-06-03 11:59:59" << "" << 7 << false;
-        QTest::newRow("empty never expires") << "" << "" << 1 << true;
-        QTest::newRow("word never expires") << "gestern" << "" << 1 << true;
-        QTest::newRow("impossible date never expires") << "2026-02-30T00:00:00" << "" << 1 << true;
-        QTest::newRow("own 400 lives 365 days") << "2025-06-10T12:00:00" << "400" << 7 << true;
-        QTest::newRow("own 400 not 366 days") << "2025-06-10T11:59:59" << "400" << 7 << false;
-        QTest::newRow("own 0 lives one day") << "2026-06-09T12:00:00" << "0" << 30 << true;
-        QTest::newRow("own 0 not longer") << "2026-06-09T11:59:59" << "0" << 30 << false;
-        QTest::newRow("own letters use the setting") << "2026-05-12T12:00:00" << "\"abc\"" << 30 << true;
-        QTest::newRow("own text number") << "2026-06-01T12:00:00" << "\"5\"" << 30 << false;
-        QTest::newRow("proposal entry outlives a short setting") << "2026-06-05T12:00:00" << "7" << 1 << true;
-        QTest::newRow("proposal entry ignores a long setting") << "2026-06-01T12:00:00" << "7" << 30 << false;
+        QTest::newRow("exactly R days old stays") << "2026-06-03T12:00:00"
+                                                  << "" << 7 << true;
+        QTest::newRow("a second older expires") << "2026-06-03T11:59:59"
+                                                << "" << 7 << false;
+        QTest::newRow("date alone is midnight") << "2026-06-03"
+                                                << "" << 7 << false;
+        QTest::newRow("date alone inside") << "2026-06-04"
+                                           << "" << 7 << true;
+        QTest::newRow("fraction of a second") << "2026-06-03T12:00:00.250"
+                                              << "" << 7 << true;
+        QTest::newRow("blank separator") << "2026-06-03 11:59:59"
+                                         << "" << 7 << false;
+        QTest::newRow("empty never expires") << ""
+                                             << "" << 1 << true;
+        QTest::newRow("word never expires") << "gestern"
+                                            << "" << 1 << true;
+        QTest::newRow("impossible date never expires") << "2026-02-30T00:00:00"
+                                                       << "" << 1 << true;
+        QTest::newRow("own 400 lives 365 days") << "2025-06-10T12:00:00"
+                                                << "400" << 7 << true;
+        QTest::newRow("own 400 not 366 days") << "2025-06-10T11:59:59"
+                                              << "400" << 7 << false;
+        QTest::newRow("own 0 lives one day") << "2026-06-09T12:00:00"
+                                             << "0" << 30 << true;
+        QTest::newRow("own 0 not longer") << "2026-06-09T11:59:59"
+                                          << "0" << 30 << false;
+        QTest::newRow("own letters use the setting") << "2026-05-12T12:00:00"
+                                                     << "\"abc\"" << 30 << true;
+        QTest::newRow("own text number") << "2026-06-01T12:00:00"
+                                         << "\"5\"" << 30 << false;
+        QTest::newRow("proposal entry outlives a short setting") << "2026-06-05T12:00:00"
+                                                                 << "7" << 1 << true;
+        QTest::newRow("proposal entry ignores a long setting") << "2026-06-01T12:00:00"
+                                                               << "7" << 30 << false;
     }
     void cleanup_boundaries()
     {
@@ -276,8 +294,8 @@ private Q_SLOTS:
         TempRoot root;
         const CorrectionStore store(root.path());
         store.save_retention_days(configured);
-        const QString extra = QStringLiteral(", \"backup_dir\": \"%1\"").arg(store.backup_dir("e"))
-                              + (own.isEmpty() ? QString() : QStringLiteral(", \"retention_days\": ") + own);
+        const QString extra = QStringLiteral(", \"backup_dir\": \"%1\"").arg(store.backup_dir("e")) +
+                              (own.isEmpty() ? QString() : QStringLiteral(", \"retention_days\": ") + own);
         root.write("versionierung/leitkerne-korrekturen/korrekturen.json",
                    "[" + entry_json("e", created_at, extra) + "]");
         root.write("versionierung/leitkerne-korrekturen/backups/e/AGENTS.md", "x");
@@ -306,12 +324,12 @@ private Q_SLOTS:
         const CorrectionStore store(root.path());
         const QString note = root.write("versionierung/leitkerne-korrekturen/notizen/n.md", "notiz");
         root.write("versionierung/leitkerne-korrekturen/korrekturen.json",
-                   "[" + entry_json("1", "2026-06-09T00:00:00") + ","
-                       + QStringLiteral("{\"id\": \"2\", \"created_at\": \"2026-01-01T00:00:00\", \"status\": "
-                                        "\"undone\", \"created_files\": [\"%1\"]}")
-                             .arg(note)
-                             .toUtf8()
-                       + "," + entry_json("3", "2026-06-08T00:00:00") + "]");
+                   "[" + entry_json("1", "2026-06-09T00:00:00") + "," +
+                       QStringLiteral("{\"id\": \"2\", \"created_at\": \"2026-01-01T00:00:00\", \"status\": "
+                                      "\"undone\", \"created_files\": [\"%1\"]}")
+                           .arg(note)
+                           .toUtf8() +
+                       "," + entry_json("3", "2026-06-08T00:00:00") + "]");
         store.cleanup_old_corrections();
         QCOMPARE(ids(store.load_history()), (QStringList{"1", "3"}));
         QVERIFY(QFileInfo::exists(note));
@@ -342,7 +360,8 @@ private Q_SLOTS:
         root.mkdir("versionierung/leitkerne-korrekturen/backups/verlinkt-ziel");
         QVERIFY(QFile::link(QDir(outside.path()).filePath("bleibt"),
                             root.file("versionierung/leitkerne-korrekturen/backups/link")));
-        QVERIFY(QFile::link(outside.path(), root.file("versionierung/leitkerne-korrekturen/backups/echt/nach-aussen")));
+        QVERIFY(QFile::link(outside.path(),
+                            root.file("versionierung/leitkerne-korrekturen/backups/echt/nach-aussen")));
         const QString backups = store.paths().correction_backups;
         const QStringList crafted = {
             QDir(outside.path()).filePath("bleibt"),
@@ -356,9 +375,8 @@ private Q_SLOTS:
         };
         QByteArray array = "[";
         for (int i = 0; i < crafted.size(); ++i)
-            array += (i ? "," : "")
-                     + entry_json(QString::number(i), "2020-01-01T00:00:00",
-                                  QStringLiteral(", \"backup_dir\": \"%1\"").arg(crafted[i]));
+            array += (i ? "," : "") + entry_json(QString::number(i), "2020-01-01T00:00:00",
+                                                 QStringLiteral(", \"backup_dir\": \"%1\"").arg(crafted[i]));
         root.write("versionierung/leitkerne-korrekturen/korrekturen.json", array + "]");
 
         QCOMPARE(store.cleanup_old_corrections(), crafted.size());
@@ -387,14 +405,16 @@ private Q_SLOTS:
 
         const QString copy = store.make_correction_backup("X", inner);
         QCOMPARE(copy, root.file("versionierung/leitkerne-korrekturen/backups/X/Webapp/docs/a.md"));
-        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/X/Webapp/docs/a.md"), QByteArray("innen"));
+        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/X/Webapp/docs/a.md"),
+                 QByteArray("innen"));
         QCOMPARE(QFileInfo(copy).lastModified(), old);
         QCOMPARE(QFileInfo(copy).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
         // A second backup under the same id replaces the read-only copy.
         QVERIFY(QFile::setPermissions(inner, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         root.write("Webapp/docs/a.md", "neu");
         QCOMPARE(store.make_correction_backup("X", inner), copy);
-        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/X/Webapp/docs/a.md"), QByteArray("neu"));
+        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/X/Webapp/docs/a.md"),
+                 QByteArray("neu"));
 
         const QString extern_dir = QDir(outside.path()).filePath("Daten/extern/docs");
         QDir().mkpath(extern_dir);
@@ -423,15 +443,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("target");  // relative to the root; "/..." outside; empty: none
         QTest::addColumn<QString>("folder");  // relative to the root
-        QTest::newRow("project file") << "project" << "Webapp/AGENTS.md" << "Webapp/versionierung/leitkerne-korrekturen";
-        QTest::newRow("deep project file") << "project" << "Webapp/docs/x/a.md"
+        QTest::newRow("project file") << "project"
+                                      << "Webapp/AGENTS.md"
+                                      << "Webapp/versionierung/leitkerne-korrekturen";
+        QTest::newRow("deep project file") << "project"
+                                           << "Webapp/docs/x/a.md"
                                            << "Webapp/versionierung/leitkerne-korrekturen";
-        QTest::newRow("central issue") << "central" << "AGENTS.md" << "versionierung/leitkerne-korrekturen/notizen";
-        QTest::newRow("project file in the root itself") << "project" << "AGENTS.md"
+        QTest::newRow("central issue") << "central"
+                                       << "AGENTS.md"
+                                       << "versionierung/leitkerne-korrekturen/notizen";
+        QTest::newRow("project file in the root itself") << "project"
+                                                         << "AGENTS.md"
                                                          << "versionierung/leitkerne-korrekturen/notizen";
-        QTest::newRow("project file outside the root") << "project" << "/aussen/p/AGENTS.md"
+        QTest::newRow("project file outside the root") << "project"
+                                                       << "/aussen/p/AGENTS.md"
                                                        << "versionierung/leitkerne-korrekturen/notizen";
-        QTest::newRow("no target") << "project" << "" << "versionierung/leitkerne-korrekturen/notizen";
+        QTest::newRow("no target") << "project"
+                                   << ""
+                                   << "versionierung/leitkerne-korrekturen/notizen";
     }
     void note_folders()
     {
@@ -452,11 +481,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("id");
-        QTest::newRow("file name") << "AGENTS.md" << "20260605-143012-agents-md";
-        QTest::newRow("cut at 32") << "Logo zuerst bei neuen Apps und Webseiten" << "20260605-143012-logo-zuerst-bei-neuen-apps-und-w";
+        QTest::newRow("file name") << "AGENTS.md"
+                                   << "20260605-143012-agents-md";
+        QTest::newRow("cut at 32") << "Logo zuerst bei neuen Apps und Webseiten"
+                                   << "20260605-143012-logo-zuerst-bei-neuen-apps-und-w";
         QTest::newRow("umlaut becomes hyphen") << "Arbeitsweise für E:\\codex-Projekte"
                                                << "20260605-143012-arbeitsweise-f-r-e-codex-projekt";
-        QTest::newRow("nothing usable") << "ÄÖÜ" << "20260605-143012-eintrag";
+        QTest::newRow("nothing usable") << "ÄÖÜ"
+                                        << "20260605-143012-eintrag";
     }
     void correction_ids()
     {

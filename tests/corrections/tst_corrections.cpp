@@ -66,10 +66,7 @@ private Q_SLOTS:
     {
         set_clock_for_tests([] { return NOW; });
     }
-    void cleanup()
-    {
-        set_clock_for_tests({});
-    }
+    void cleanup() { set_clock_for_tests({}); }
 
     void heading_match_data()
     {
@@ -78,7 +75,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("found");
         const QString h = HEADING;
         QTest::newRow("level 2 as appended") << "x\n\n## " + h + "\nbody\n" << h << true;
-        QTest::newRow("level 3 lower case trailing blanks") << "### " + h.toLower() + "   \nmehr\n" << h << true;
+        QTest::newRow("level 3 lower case trailing blanks") << "### " + h.toLower() + "   \nmehr\n"
+                                                            << h << true;
         QTest::newRow("level 1 at the very end") << "# " + h << h << true;
         QTest::newRow("level 6") << "###### " + h + "\n" << h << true;
         QTest::newRow("seven number signs") << "####### " + h + "\n" << h << false;
@@ -90,18 +88,25 @@ private Q_SLOTS:
         QTest::newRow("number signs, blank line, heading") << "#\n\n" + h << h << true;
         QTest::newRow("heading text as plain line") << h + "\n" << h << false;
         QTest::newRow("tab and no-break space") << "##\t\u00a0" + h + "\u00a0\n" << h << true;
-        QTest::newRow("unit separator and next line count as space") << "##\u001f" + h + "\u0085" << h << true;
+        QTest::newRow("unit separator and next line count as space")
+            << "##\u001f" + h + "\u0085" << h << true;
         QTest::newRow("line separator is no line start") << "x\u2028## " + h << h << false;
         QTest::newRow("carriage return is no line start") << "x\r## " + h << h << false;
-        QTest::newRow("special characters taken literally") << "## a.b (c)* [d]?\n" << "a.b (c)* [d]?" << true;
-        QTest::newRow("dot is no wildcard") << "## axb (c) [d]\n" << "a.b (c)* [d]?" << false;
-        QTest::newRow("backslash taken literally") << "## E:\\codex\n" << "e:\\CODEX" << true;
+        QTest::newRow("special characters taken literally") << "## a.b (c)* [d]?\n"
+                                                            << "a.b (c)* [d]?" << true;
+        QTest::newRow("dot is no wildcard") << "## axb (c) [d]\n"
+                                            << "a.b (c)* [d]?" << false;
+        QTest::newRow("backslash taken literally") << "## E:\\codex\n"
+                                                   << "e:\\CODEX" << true;
         QTest::newRow("kelvin sign folds to k") << QStringLiteral("## \u212aelvin\n") << "kelvin" << true;
         QTest::newRow("long s folds to s") << QStringLiteral("## \u017ftatus\n") << "Status" << true;
-        QTest::newRow("capital sharp s") << QStringLiteral("## Gro\u1e9e\n") << QStringLiteral("gro\u00df") << true;
-        QTest::newRow("dotted capital I matches only itself") << QStringLiteral("## \u0130nfo\n") << "info" << false;
+        QTest::newRow("capital sharp s")
+            << QStringLiteral("## Gro\u1e9e\n") << QStringLiteral("gro\u00df") << true;
+        QTest::newRow("dotted capital I matches only itself")
+            << QStringLiteral("## \u0130nfo\n") << "info" << false;
         QTest::newRow("dotless i matches only itself") << QStringLiteral("## \u0131nfo\n") << "Info" << false;
-        QTest::newRow("german umlaut case") << QStringLiteral("## \u00dcBERNAHME\n") << QStringLiteral("\u00fcbernahme") << true;
+        QTest::newRow("german umlaut case")
+            << QStringLiteral("## \u00dcBERNAHME\n") << QStringLiteral("\u00fcbernahme") << true;
         QTest::newRow("later line") << "# Titel\n\ntext\n## " + h + "\n" << h << true;
         QTest::newRow("empty text") << "" << h << false;
     }
@@ -118,12 +123,23 @@ private Q_SLOTS:
         QTest::addColumn<QString>("old");
         QTest::addColumn<QString>("body");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "a\n" << "Text" << "a\n\n## H\nText\n";
-        QTest::newRow("trailing blanks and empty lines removed") << "a  \n\n \t\n\n" << "Text" << "a\n\n## H\nText\n";
-        QTest::newRow("no final line end") << "a" << "Text" << "a\n\n## H\nText\n";
-        QTest::newRow("empty file") << "" << "Text" << "\n\n## H\nText\n";
-        QTest::newRow("body trimmed") << "a\n" << "\n\n  Zeile 1\nZeile 2\n\n\n" << "a\n\n## H\nZeile 1\nZeile 2\n";
-        QTest::newRow("unicode space at the end") << QStringLiteral("a\u3000\u2029") << "T" << "a\n\n## H\nT\n";
+        QTest::newRow("plain") << "a\n"
+                               << "Text"
+                               << "a\n\n## H\nText\n";
+        QTest::newRow("trailing blanks and empty lines removed") << "a  \n\n \t\n\n"
+                                                                 << "Text"
+                                                                 << "a\n\n## H\nText\n";
+        QTest::newRow("no final line end") << "a"
+                                           << "Text"
+                                           << "a\n\n## H\nText\n";
+        QTest::newRow("empty file") << ""
+                                    << "Text"
+                                    << "\n\n## H\nText\n";
+        QTest::newRow("body trimmed") << "a\n"
+                                      << "\n\n  Zeile 1\nZeile 2\n\n\n"
+                                      << "a\n\n## H\nZeile 1\nZeile 2\n";
+        QTest::newRow("unicode space at the end") << QStringLiteral("a\u3000\u2029") << "T"
+                                                  << "a\n\n## H\nT\n";
     }
     void section_text()
     {
@@ -149,7 +165,8 @@ private Q_SLOTS:
         TempRoot root;
         const CorrectionStore store(root.path());
         const QString path = create_review_note(store, "ID-1", note_issue());
-        QCOMPARE(path, root.file("versionierung/leitkerne-korrekturen/notizen/20260605-143012-leitkern-projektregel-im-root.md"));
+        QCOMPARE(path, root.file("versionierung/leitkerne-korrekturen/notizen/"
+                                 "20260605-143012-leitkern-projektregel-im-root.md"));
         const QByteArray expected = "# Leitkerne-Korrektur Pruefnotiz\n"
                                     "\n"
                                     "Korrektur-ID: ID-1\n"
@@ -186,7 +203,8 @@ private Q_SLOTS:
         const QString text = QString::fromUtf8(root.read(QDir(root.path()).relativeFilePath(path)));
         QVERIFY(text.contains("## Ziel\n- " + path_to_json(target) + "\n\n"));
         QVERIFY(text.contains("## Fundstellen\n- Keine konkrete Zeile erkannt.\n\n"));
-        QVERIFY(text.endsWith("## Notiz\nBitte fachlich pruefen und danach gezielt in den betroffenen Anweisungen umsetzen.\n"));
+        QVERIFY(text.endsWith("## Notiz\nBitte fachlich pruefen und danach gezielt in den betroffenen "
+                              "Anweisungen umsetzen.\n"));
     }
 
     void apply_appends_backs_up_and_records()
@@ -207,31 +225,44 @@ private Q_SLOTS:
         QVERIFY(first.refresh);
         QCOMPARE(first.status_text, "Korrektur gespeichert: " + id);
         QCOMPARE(first.info_title, QStringLiteral("Korrektur gespeichert"));
-        QCOMPARE(first.info_text, QStringLiteral("Die Korrektur wurde gespeichert und ist 12 Tage rueckgaengig machbar."));
+        QCOMPARE(first.info_text,
+                 QStringLiteral("Die Korrektur wurde gespeichert und ist 12 Tage rueckgaengig machbar."));
         QCOMPARE(prompter.kinds(), QStringList{"question"});
         QCOMPARE(prompter.log[0].title, QStringLiteral("Empfehlung ausfuehren?"));
-        QCOMPARE(prompter.log[0].text, QStringLiteral("Soll diese Empfehlung wirklich ausgefuehrt werden?\n\nExplizit trennen.\n\n"
-                                                      "Vor jeder Datei-Aenderung wird eine Rueckgaengig-Sicherung gespeichert."));
+        QCOMPARE(prompter.log[0].text,
+                 QStringLiteral("Soll diese Empfehlung wirklich ausgefuehrt werden?\n\nExplizit trennen.\n\n"
+                                "Vor jeder Datei-Aenderung wird eine Rueckgaengig-Sicherung gespeichert."));
 
-        QCOMPARE(root.read("AGENTS.md"), original + "\n## " + HEADING.toUtf8() + "\nCodex-Artefakte gehoeren nach E:\\codex.\n");
+        QCOMPARE(root.read("AGENTS.md"),
+                 original + "\n## " + HEADING.toUtf8() + "\nCodex-Artefakte gehoeren nach E:\\codex.\n");
         const QString backup = root.file("versionierung/leitkerne-korrekturen/backups/" + id + "/AGENTS.md");
         QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/" + id + "/AGENTS.md"), original);
         QCOMPARE(QFileInfo(backup).lastModified(), OLD_TIME);
 
         const QByteArray expected_entry =
             "  {\n"
-            "    \"id\": \"" + id.toUtf8() + "\",\n"
+            "    \"id\": \"" +
+            id.toUtf8() +
+            "\",\n"
             "    \"created_at\": \"2026-06-05T14:30:12\",\n"
             "    \"status\": \"applied\",\n"
             "    \"title\": \"Leitkern: Codex-Artefakte auf E: vs. App-Runtime in %LOCALAPPDATA%\",\n"
             "    \"recommendation\": \"Explizit trennen.\",\n"
-            "    \"issue_id\": \"" + issue.id.toUtf8() + "\",\n"
-            "    \"backup_dir\": \"" + root.file("versionierung/leitkerne-korrekturen/backups/" + id).toUtf8() + "\",\n"
+            "    \"issue_id\": \"" +
+            issue.id.toUtf8() +
+            "\",\n"
+            "    \"backup_dir\": \"" +
+            root.file("versionierung/leitkerne-korrekturen/backups/" + id).toUtf8() +
+            "\",\n"
             "    \"operations\": [\n"
             "      {\n"
             "        \"type\": \"append_section\",\n"
-            "        \"target\": \"" + agents.toUtf8() + "\",\n"
-            "        \"backup\": \"" + backup.toUtf8() + "\",\n"
+            "        \"target\": \"" +
+            agents.toUtf8() +
+            "\",\n"
+            "        \"backup\": \"" +
+            backup.toUtf8() +
+            "\",\n"
             "        \"changed\": CHANGED\n"
             "      }\n"
             "    ],\n"
@@ -260,10 +291,12 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<QStringList>("kinds");
         QTest::newRow("nothing selected") << false << false << QList<bool>{} << QStringList{"info"};
-        QTest::newRow("unsaved changes kept") << true << true << QList<bool>{false} << QStringList{"question"};
-        QTest::newRow("recommendation declined") << true << false << QList<bool>{false} << QStringList{"question"};
-        QTest::newRow("declined after dropping changes") << true << true << QList<bool>{true, false}
-                                                         << QStringList{"question", "question"};
+        QTest::newRow("unsaved changes kept")
+            << true << true << QList<bool>{false} << QStringList{"question"};
+        QTest::newRow("recommendation declined")
+            << true << false << QList<bool>{false} << QStringList{"question"};
+        QTest::newRow("declined after dropping changes")
+            << true << true << QList<bool>{true, false} << QStringList{"question", "question"};
     }
     void apply_stops_without_selection_or_consent()
     {
@@ -277,13 +310,16 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         for (bool a : answers)
             prompter.answers.enqueue(a);
-        const ActionOutcome outcome = apply_selected_issue(CorrectionStore(root.path()), selected ? &issue : nullptr, dirty, prompter);
+        const ActionOutcome outcome =
+            apply_selected_issue(CorrectionStore(root.path()), selected ? &issue : nullptr, dirty, prompter);
         QVERIFY(!outcome.done());
         QCOMPARE(prompter.kinds(), kinds);
         if (!selected)
             QCOMPARE(prompter.log[0].text, QStringLiteral("Bitte zuerst einen Widerspruch auswaehlen."));
         if (dirty)
-            QCOMPARE(prompter.log[0].text, QStringLiteral("Ungespeicherte Editor-Aenderungen verwerfen und Empfehlung ausfuehren?"));
+            QCOMPARE(
+                prompter.log[0].text,
+                QStringLiteral("Ungespeicherte Editor-Aenderungen verwerfen und Empfehlung ausfuehren?"));
         QCOMPARE(root.read("AGENTS.md"), QByteArray("a\n"));
         QVERIFY(!root.exists("versionierung"));
     }
@@ -294,10 +330,12 @@ private Q_SLOTS:
         ContradictionIssue issue = note_issue();
         issue.action = "review";
         ScriptedPrompter prompter;
-        const ActionOutcome outcome = apply_selected_issue(CorrectionStore(root.path()), &issue, false, prompter);
+        const ActionOutcome outcome =
+            apply_selected_issue(CorrectionStore(root.path()), &issue, false, prompter);
         QCOMPARE(outcome.kind, ActionOutcome::Kind::Refused);
         QCOMPARE(prompter.kinds(), (QStringList{"question", "info"}));
-        QCOMPARE(prompter.log[1].text, QStringLiteral("Diese Empfehlung ist als manuelle Pruefung markiert."));
+        QCOMPARE(prompter.log[1].text,
+                 QStringLiteral("Diese Empfehlung ist als manuelle Pruefung markiert."));
         QVERIFY(!root.exists(HISTORY));
     }
 
@@ -312,7 +350,8 @@ private Q_SLOTS:
         const QList<CorrectionEntry> history = store.load_history();
         QCOMPARE(history.size(), 1);
         QVERIFY(history[0].operations.isEmpty());
-        const QString note = root.file("versionierung/leitkerne-korrekturen/notizen/20260605-143012-leitkern-projektregel-im-root.md");
+        const QString note = root.file(
+            "versionierung/leitkerne-korrekturen/notizen/20260605-143012-leitkern-projektregel-im-root.md");
         QCOMPARE(history[0].created_files, QStringList{note});
         QVERIFY(QFileInfo::exists(note));
         // No backup is taken for a note, though the entry names its folder.
@@ -340,25 +379,29 @@ private Q_SLOTS:
         prompter.log.clear();
         const ActionOutcome undo = undo_last_correction(store, prompter);
         QCOMPARE(undo.kind, ActionOutcome::Kind::Done);
-        QCOMPARE(undo.status_text, QStringLiteral("Korrektur rueckgaengig: 20260605-143012-leitkern-codex-artefakte-auf-e-v"));
+        QCOMPARE(undo.status_text,
+                 QStringLiteral("Korrektur rueckgaengig: 20260605-143012-leitkern-codex-artefakte-auf-e-v"));
         QVERIFY(undo.refresh);
         QVERIFY(undo.info_title.isEmpty());
         QCOMPARE(prompter.log[0].title, QStringLiteral("Korrektur rueckgaengig?"));
-        QCOMPARE(prompter.log[0].text, "Letzte Korrektur wirklich rueckgaengig machen?\n\n" + issue.title
-                                           + "\n\nDateien werden aus der Sicherung dieser Korrektur wiederhergestellt.");
+        QCOMPARE(prompter.log[0].text,
+                 "Letzte Korrektur wirklich rueckgaengig machen?\n\n" + issue.title +
+                     "\n\nDateien werden aus der Sicherung dieser Korrektur wiederhergestellt.");
         QCOMPARE(root.read("AGENTS.md"), original);
         QCOMPARE(QFileInfo(agents).lastModified(), OLD_TIME);
 
         QByteArray expected = before_undo;
         expected.replace("\"status\": \"applied\"", "\"status\": \"undone\"");
-        expected.replace("\"created_files\": []\n  }", "\"created_files\": [],\n    \"undone_at\": \"2026-06-05T14:31:42\"\n  }");
+        expected.replace("\"created_files\": []\n  }",
+                         "\"created_files\": [],\n    \"undone_at\": \"2026-06-05T14:31:42\"\n  }");
         QCOMPARE(root.read(HISTORY), expected);
 
         prompter.log.clear();
         QCOMPARE(undo_last_correction(store, prompter).kind, ActionOutcome::Kind::Refused);
         QCOMPARE(prompter.kinds(), QStringList{"info"});
         QCOMPARE(prompter.log[0].title, QStringLiteral("Rueckgaengig"));
-        QCOMPARE(prompter.log[0].text, QStringLiteral("Keine gespeicherte Korrektur zum Rueckgaengigmachen gefunden."));
+        QCOMPARE(prompter.log[0].text,
+                 QStringLiteral("Keine gespeicherte Korrektur zum Rueckgaengigmachen gefunden."));
     }
 
     void undo_puts_undone_at_last_over_a_stale_key()
@@ -366,16 +409,18 @@ private Q_SLOTS:
         TempRoot root;
         // A hand-edited entry still "applied" but carrying an old undone_at in the middle,
         // with exactly the time the undo will write.
-        root.write(HISTORY, "[\n  {\n    \"id\": \"x\",\n    \"created_at\": \"2026-06-05T14:00:00\",\n"
-                            "    \"status\": \"applied\",\n    \"undone_at\": \"2026-06-05T14:30:12\",\n"
-                            "    \"title\": \"t\",\n    \"operations\": [],\n    \"created_files\": []\n  }\n]");
+        root.write(HISTORY,
+                   "[\n  {\n    \"id\": \"x\",\n    \"created_at\": \"2026-06-05T14:00:00\",\n"
+                   "    \"status\": \"applied\",\n    \"undone_at\": \"2026-06-05T14:30:12\",\n"
+                   "    \"title\": \"t\",\n    \"operations\": [],\n    \"created_files\": []\n  }\n]");
         const CorrectionStore store(root.path());
         ScriptedPrompter prompter;
         QCOMPARE(undo_last_correction(store, prompter).kind, ActionOutcome::Kind::Done);
-        QCOMPARE(root.read(HISTORY),
-                 QByteArray("[\n  {\n    \"id\": \"x\",\n    \"created_at\": \"2026-06-05T14:00:00\",\n"
-                            "    \"status\": \"undone\",\n    \"title\": \"t\",\n    \"operations\": [],\n"
-                            "    \"created_files\": [],\n    \"undone_at\": \"2026-06-05T14:30:12\"\n  }\n]"));
+        QCOMPARE(
+            root.read(HISTORY),
+            QByteArray("[\n  {\n    \"id\": \"x\",\n    \"created_at\": \"2026-06-05T14:00:00\",\n"
+                       "    \"status\": \"undone\",\n    \"title\": \"t\",\n    \"operations\": [],\n"
+                       "    \"created_files\": [],\n    \"undone_at\": \"2026-06-05T14:30:12\"\n  }\n]"));
     }
 
     void relative_root_records_full_paths_that_undo_finds_from_elsewhere()
@@ -431,13 +476,16 @@ private Q_SLOTS:
         QCOMPARE(undo_last_correction(store, prompter).kind, ActionOutcome::Kind::Cancelled);
         QCOMPARE(store.load_history()[2].status, QStringLiteral("applied"));
 
-        QCOMPARE(undo_last_correction(store, prompter).correction_id, QStringLiteral("20260605-143014-leitkern-codex-artefakte-auf-e-v"));
+        QCOMPARE(undo_last_correction(store, prompter).correction_id,
+                 QStringLiteral("20260605-143014-leitkern-codex-artefakte-auf-e-v"));
         QCOMPARE(root.read("AGENTS.md"), with_one);
         // The entry whose operation changed nothing restores nothing.
         root.write("AGENTS.md", "inzwischen bearbeitet\n");
-        QCOMPARE(undo_last_correction(store, prompter).correction_id, QStringLiteral("20260605-143013-leitkern-codex-artefakte-auf-e-v"));
+        QCOMPARE(undo_last_correction(store, prompter).correction_id,
+                 QStringLiteral("20260605-143013-leitkern-codex-artefakte-auf-e-v"));
         QCOMPARE(root.read("AGENTS.md"), QByteArray("inzwischen bearbeitet\n"));
-        QCOMPARE(undo_last_correction(store, prompter).correction_id, QStringLiteral("20260605-143012-leitkern-codex-artefakte-auf-e-v"));
+        QCOMPARE(undo_last_correction(store, prompter).correction_id,
+                 QStringLiteral("20260605-143012-leitkern-codex-artefakte-auf-e-v"));
         QCOMPARE(root.read("AGENTS.md"), original);
     }
 
@@ -460,7 +508,8 @@ private Q_SLOTS:
         QVERIFY(!prompter.log[1].text.isEmpty());
         QCOMPARE(root.read("AGENTS.md"), original);
         // The backup taken before the failure stays; no entry records it.
-        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/20260605-143012-leitkern-codex-artefakte-auf-e-v/AGENTS.md"),
+        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/"
+                           "20260605-143012-leitkern-codex-artefakte-auf-e-v/AGENTS.md"),
                  original);
         QVERIFY(!root.exists(HISTORY));
     }
@@ -533,19 +582,22 @@ private Q_SLOTS:
         const QString victim = outside_file("opfer.md", "opfer");
         const QString source = outside_file("quelle.md", "fremde quelle");
         root.write("AGENTS.md", "agents\n");
-        const QString inside_backup = root.write("versionierung/leitkerne-korrekturen/backups/x/AGENTS.md", "sicherung\n");
+        const QString inside_backup =
+            root.write("versionierung/leitkerne-korrekturen/backups/x/AGENTS.md", "sicherung\n");
         QVERIFY(QFile::link(outside.path(), root.file("Webapp")));
         QVERIFY(QFile::link(victim, root.file("verlinkt.md")));
         QVERIFY(QFile::link(secret, root.file("notiz-link.md")));
         // "root/../name" points at a sibling of the root: make one to be sure it survives.
-        const QString sibling = QFileInfo(root.path()).path() + "/" + QFileInfo(root.path()).fileName() + "-nachbar.md";
+        const QString sibling =
+            QFileInfo(root.path()).path() + "/" + QFileInfo(root.path()).fileName() + "-nachbar.md";
         QFile s(sibling);
         QVERIFY(s.open(QIODevice::WriteOnly));
         s.write("nachbar");
         s.close();
 
         auto op = [](const QString& target, const QString& backup) {
-            return QStringLiteral("{\"type\": \"append_section\", \"target\": \"%1\", \"backup\": \"%2\", \"changed\": true}")
+            return QStringLiteral("{\"type\": \"append_section\", \"target\": \"%1\", \"backup\": \"%2\", "
+                                  "\"changed\": true}")
                 .arg(target, backup);
         };
         const QString r = root.path();
@@ -557,14 +609,15 @@ private Q_SLOTS:
             op(r + "/AGENTS.md", source),                                   // backup read from outside
             op(r + "/AGENTS.md", r + "/Webapp/quelle.md"),                  // backup read through a link
         };
-        const QStringList created = {secret, r + "/../" + QFileInfo(sibling).fileName(), r + "/Webapp/geheim.md",
-                                     r + "/notiz-link.md", r};
+        const QStringList created = {secret, r + "/../" + QFileInfo(sibling).fileName(),
+                                     r + "/Webapp/geheim.md", r + "/notiz-link.md", r};
         QString files;
         for (const QString& c : created)
             files += (files.isEmpty() ? "\"" : ", \"") + c + "\"";
-        const QString entry = QStringLiteral("[{\"id\": \"boese\", \"created_at\": \"2026-06-05T14:00:00\", \"status\": "
-                                             "\"applied\", \"title\": \"t\", \"operations\": [%1], \"created_files\": [%2]}]")
-                                  .arg(ops.join(", "), files);
+        const QString entry =
+            QStringLiteral("[{\"id\": \"boese\", \"created_at\": \"2026-06-05T14:00:00\", \"status\": "
+                           "\"applied\", \"title\": \"t\", \"operations\": [%1], \"created_files\": [%2]}]")
+                .arg(ops.join(", "), files);
         root.write(HISTORY, entry.toUtf8());
 
         const CorrectionStore store(root.path());

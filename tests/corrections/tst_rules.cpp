@@ -75,7 +75,7 @@ const QString RULE2 =
 const QString RULE3 = QStringLiteral("Leitkern: Projektregel im Root");
 const QString RULE4 = QStringLiteral("Leitkern: Exportpflichten GUI vs. HTML");
 
-} // namespace
+}  // namespace
 
 namespace leitkern {
 // A failed comparison of issue lists then names the issues instead of printing nothing.
@@ -83,7 +83,7 @@ char* toString(const ContradictionIssue& issue)
 {
     return QTest::toString(dump_json(issue_to_json(issue)));
 }
-} // namespace leitkern
+}  // namespace leitkern
 
 class TestRules : public QObject {
     Q_OBJECT

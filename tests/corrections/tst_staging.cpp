@@ -34,10 +34,7 @@ class TestStaging : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup()
-    {
-        set_clock_for_tests({});
-    }
+    void cleanup() { set_clock_for_tests({}); }
 
     void staging_writes_backup_note_and_entry()
     {
@@ -63,7 +60,8 @@ private Q_SLOTS:
         QVERIFY(!outcome.refresh);
         QVERIFY(outcome.history_changed);
         QCOMPARE(outcome.status_text, "Perfekte Fassung vorgemerkt: " + id);
-        const QString note = root.file("versionierung/leitkerne-korrekturen/notizen/" + id + "-perfekte-fassung.md");
+        const QString note =
+            root.file("versionierung/leitkerne-korrekturen/notizen/" + id + "-perfekte-fassung.md");
         QCOMPARE(outcome.info_title, QStringLiteral("Vorgemerkt"));
         QCOMPARE(outcome.info_text, "Die perfekte Fassung wurde als Vorschlag gespeichert.\n\n" + note);
         QVERIFY(prompter.log.isEmpty());
@@ -73,9 +71,9 @@ private Q_SLOTS:
         const QString backup = root.file("versionierung/leitkerne-korrekturen/backups/" + id + "/AGENTS.md");
         QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/" + id + "/AGENTS.md"), original);
         QCOMPARE(root.read("versionierung/leitkerne-korrekturen/notizen/" + id + "-perfekte-fassung.md"),
-                 "# Perfekte Fassung vorgemerkt\n\nQuelle: " + agents.toUtf8()
-                     + "\n\nStatus: Vorschau/Vormerkung. Die Originaldatei wurde nicht geaendert.\n\n"
-                       "## Perfekte Fassung\n\n# Perfekt\n\n- Regel eins.\n");
+                 "# Perfekte Fassung vorgemerkt\n\nQuelle: " + agents.toUtf8() +
+                     "\n\nStatus: Vorschau/Vormerkung. Die Originaldatei wurde nicht geaendert.\n\n"
+                     "## Perfekte Fassung\n\n# Perfekt\n\n- Regel eins.\n");
         const QByteArray expected =
             "[\n"
             "  {\n"
@@ -84,18 +82,28 @@ private Q_SLOTS:
             "    \"status\": \"applied\",\n"
             "    \"title\": \"Perfekte Fassung: AGENTS.md\",\n"
             "    \"recommendation\": \"Perfekte Fassung als Aenderungsvorschlag vorgemerkt.\",\n"
-            "    \"issue_id\": \"perfect:" + agents.toUtf8() + "\",\n"
-            "    \"backup_dir\": \"" + root.file("versionierung/leitkerne-korrekturen/backups/" + id).toUtf8() + "\",\n"
+            "    \"issue_id\": \"perfect:" +
+            agents.toUtf8() +
+            "\",\n"
+            "    \"backup_dir\": \"" +
+            root.file("versionierung/leitkerne-korrekturen/backups/" + id).toUtf8() +
+            "\",\n"
             "    \"operations\": [\n"
             "      {\n"
             "        \"type\": \"backup_only\",\n"
-            "        \"target\": \"" + agents.toUtf8() + "\",\n"
-            "        \"backup\": \"" + backup.toUtf8() + "\",\n"
+            "        \"target\": \"" +
+            agents.toUtf8() +
+            "\",\n"
+            "        \"backup\": \"" +
+            backup.toUtf8() +
+            "\",\n"
             "        \"changed\": false\n"
             "      }\n"
             "    ],\n"
             "    \"created_files\": [\n"
-            "      \"" + note.toUtf8() + "\"\n"
+            "      \"" +
+            note.toUtf8() +
+            "\"\n"
             "    ]\n"
             "  }\n"
             "]";
@@ -109,9 +117,12 @@ private Q_SLOTS:
         const QString path = root.write("Webapp/docs/anweisung.md", "x\n");
         const InstructionRecord record = record_of(path, "x\n");
         ScriptedPrompter prompter;
-        QCOMPARE(stage_perfect_record(CorrectionStore(root.path()), &record, PERFECT, prompter).kind, ActionOutcome::Kind::Done);
-        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/notizen/20260605-143012-anweisung-md-perfekte-fassung.md"));
-        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/backups/20260605-143012-anweisung-md/Webapp/docs/anweisung.md"));
+        QCOMPARE(stage_perfect_record(CorrectionStore(root.path()), &record, PERFECT, prompter).kind,
+                 ActionOutcome::Kind::Done);
+        QVERIFY(root.exists(
+            "versionierung/leitkerne-korrekturen/notizen/20260605-143012-anweisung-md-perfekte-fassung.md"));
+        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/backups/20260605-143012-anweisung-md/Webapp/"
+                            "docs/anweisung.md"));
         QVERIFY(!root.exists("Webapp/versionierung"));
     }
 
@@ -135,8 +146,10 @@ private Q_SLOTS:
         set_clock_for_tests([] { return NOW.addSecs(5); });
         const InstructionRecord record = record_of(agents, QString::fromUtf8(appended));
         const ActionOutcome staged = stage_perfect_record(store, &record, PERFECT, prompter);
-        const QString note = "versionierung/leitkerne-korrekturen/notizen/" + staged.correction_id + "-perfekte-fassung.md";
-        const QString backup = "versionierung/leitkerne-korrekturen/backups/" + staged.correction_id + "/AGENTS.md";
+        const QString note =
+            "versionierung/leitkerne-korrekturen/notizen/" + staged.correction_id + "-perfekte-fassung.md";
+        const QString backup =
+            "versionierung/leitkerne-korrekturen/backups/" + staged.correction_id + "/AGENTS.md";
         QVERIFY(root.exists(note));
 
         QCOMPARE(undo_last_correction(store, prompter).correction_id, staged.correction_id);
@@ -163,8 +176,11 @@ private Q_SLOTS:
         root.write("AGENTS.md", "b\n");
         const ActionOutcome second = stage_perfect_record(store, &record, "zweite\n", prompter);
         QCOMPARE(second.kind, ActionOutcome::Kind::Done);
-        QVERIFY(root.read("versionierung/leitkerne-korrekturen/notizen/20260605-143012-agents-md-perfekte-fassung.md").endsWith("zweite\n"));
-        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/20260605-143012-agents-md/AGENTS.md"), QByteArray("b\n"));
+        QVERIFY(root.read("versionierung/leitkerne-korrekturen/notizen/"
+                          "20260605-143012-agents-md-perfekte-fassung.md")
+                    .endsWith("zweite\n"));
+        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/20260605-143012-agents-md/AGENTS.md"),
+                 QByteArray("b\n"));
         const QList<CorrectionEntry> history = store.load_history();
         QCOMPARE(history.size(), 2);
         QCOMPARE(history[0].id, history[1].id);
@@ -179,11 +195,13 @@ private Q_SLOTS:
         root.write("versionierung/leitkerne-korrekturen/notizen", "im Weg");
         const InstructionRecord record = record_of(agents, "a\n");
         ScriptedPrompter prompter;
-        const ActionOutcome outcome = stage_perfect_record(CorrectionStore(root.path()), &record, PERFECT, prompter);
+        const ActionOutcome outcome =
+            stage_perfect_record(CorrectionStore(root.path()), &record, PERFECT, prompter);
         QCOMPARE(outcome.kind, ActionOutcome::Kind::Failed);
         QCOMPARE(prompter.kinds(), QStringList{"error"});
         QCOMPARE(prompter.log[0].title, QStringLiteral("Vormerken fehlgeschlagen"));
-        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/backups/20260605-143012-agents-md/AGENTS.md"));
+        QVERIFY(
+            root.exists("versionierung/leitkerne-korrekturen/backups/20260605-143012-agents-md/AGENTS.md"));
         QVERIFY(!root.exists(HISTORY));
     }
 
@@ -193,7 +211,8 @@ private Q_SLOTS:
         TempRoot root;
         const CorrectionStore store(root.path());
         ScriptedPrompter prompter;
-        QCOMPARE(stage_perfect_record(store, nullptr, PERFECT, prompter).kind, ActionOutcome::Kind::Cancelled);
+        QCOMPARE(stage_perfect_record(store, nullptr, PERFECT, prompter).kind,
+                 ActionOutcome::Kind::Cancelled);
         QVERIFY(prompter.log.isEmpty());
         const InstructionRecord gone = record_of(root.file("AGENTS.md"), "a\n");
         QCOMPARE(stage_perfect_record(store, &gone, PERFECT, prompter).kind, ActionOutcome::Kind::Failed);

@@ -49,10 +49,7 @@ private Q_SLOTS:
     {
         set_clock_for_tests([] { return NOW; });
     }
-    void cleanup()
-    {
-        set_clock_for_tests({});
-    }
+    void cleanup() { set_clock_for_tests({}); }
 
     void entry_four_adopts_into_three_targets_and_undoes()
     {
@@ -73,10 +70,13 @@ private Q_SLOTS:
         QCOMPARE(outcome.info_text, "The proposal was applied.\n\nBackup retention: 7 days\nID: " + id);
         QCOMPARE(prompter.kinds(), QStringList{"question"});
         QCOMPARE(prompter.log[0].title, QStringLiteral("Apply proposal?"));
-        QCOMPARE(prompter.log[0].text,
-                 "Really add this memory proposal to the target file(s)?\n\nLogo first for new apps and websites\n\n"
-                     + root.file("AGENTS.md") + "\n" + root.file("APP-BAUEN.md") + "\n" + root.file("WEBSEITE-BAUEN.md")
-                     + "\n\nA backup is stored before each change. This backup is recorded with 7 days retention.");
+        QCOMPARE(
+            prompter.log[0].text,
+            "Really add this memory proposal to the target file(s)?\n\nLogo first for new apps and "
+            "websites\n\n" +
+                root.file("AGENTS.md") + "\n" + root.file("APP-BAUEN.md") + "\n" +
+                root.file("WEBSEITE-BAUEN.md") +
+                "\n\nA backup is stored before each change. This backup is recorded with 7 days retention.");
 
         const auto [heading, body] = proposal_section(MEMORY_PROPOSAL_SETS()[4], "en", NOW);
         const QByteArray section = "## " + heading.toUtf8() + "\n" + body.toUtf8();
@@ -93,25 +93,34 @@ private Q_SLOTS:
                                   "        \"backup\": \"%2\",\n"
                                   "        \"changed\": true\n"
                                   "      }")
-                       .arg(root.file(name), root.file("versionierung/leitkerne-korrekturen/backups/" + id + "/" + name))
+                       .arg(root.file(name),
+                            root.file("versionierung/leitkerne-korrekturen/backups/" + id + "/" + name))
                        .toUtf8();
             ops += name == TARGETS.last() ? "\n" : ",\n";
-            QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/" + id + "/" + name), before[name]);
+            QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/" + id + "/" + name),
+                     before[name]);
         }
-        const QByteArray expected = "[\n"
-                                    "  {\n"
-                                    "    \"id\": \"" + id.toUtf8() + "\",\n"
-                                    "    \"created_at\": \"2026-06-05T14:30:12\",\n"
-                                    "    \"status\": \"applied\",\n"
-                                    "    \"title\": \"Erinnerungsvorschlag: Logo zuerst bei neuen Apps und Webseiten\",\n"
-                                    "    \"recommendation\": \"Memory proposal: Logo first for new apps and websites\",\n"
-                                    "    \"issue_id\": \"memory-proposal:4\",\n"
-                                    "    \"backup_dir\": \"" + root.file("versionierung/leitkerne-korrekturen/backups/" + id).toUtf8() + "\",\n"
-                                    "    \"retention_days\": 7,\n"
-                                    "    \"operations\": [\n" + ops + "    ],\n"
-                                    "    \"created_files\": []\n"
-                                    "  }\n"
-                                    "]";
+        const QByteArray expected =
+            "[\n"
+            "  {\n"
+            "    \"id\": \"" +
+            id.toUtf8() +
+            "\",\n"
+            "    \"created_at\": \"2026-06-05T14:30:12\",\n"
+            "    \"status\": \"applied\",\n"
+            "    \"title\": \"Erinnerungsvorschlag: Logo zuerst bei neuen Apps und Webseiten\",\n"
+            "    \"recommendation\": \"Memory proposal: Logo first for new apps and websites\",\n"
+            "    \"issue_id\": \"memory-proposal:4\",\n"
+            "    \"backup_dir\": \"" +
+            root.file("versionierung/leitkerne-korrekturen/backups/" + id).toUtf8() +
+            "\",\n"
+            "    \"retention_days\": 7,\n"
+            "    \"operations\": [\n" +
+            ops +
+            "    ],\n"
+            "    \"created_files\": []\n"
+            "  }\n"
+            "]";
         QCOMPARE(root.read(HISTORY), expected);
 
         QCOMPARE(undo_last_correction(store, prompter).correction_id, id);
@@ -126,21 +135,26 @@ private Q_SLOTS:
         write_targets(root);
         const CorrectionStore store(root.path());
         ScriptedPrompter prompter;
-        QCOMPARE(apply_selected_proposal(store, 1, "de", QString(), prompter).kind, ActionOutcome::Kind::Done);
+        QCOMPARE(apply_selected_proposal(store, 1, "de", QString(), prompter).kind,
+                 ActionOutcome::Kind::Done);
         const QByteArray once = root.read("APP-BAUEN.md");
         QVERIFY(once.contains("## Vorschlag aus Erinnerungen: Windows-App, Setup und Release\n"));
 
         set_clock_for_tests([] { return NOW.addSecs(60); });
         const ActionOutcome again = apply_selected_proposal(store, 1, "de", QString(), prompter);
         QCOMPARE(again.kind, ActionOutcome::Kind::Done);
-        QCOMPARE(again.info_text, "Der Vorschlag wurde übernommen.\n\nBackup-Aufbewahrung: 7 Tage\nID: " + again.correction_id);
-        QCOMPARE(again.status_text, "Erinnerungsvorschlag übernommen. Backup-Aufbewahrung: 7 Tage. ID: " + again.correction_id);
+        QCOMPARE(again.info_text, "Der Vorschlag wurde übernommen.\n\nBackup-Aufbewahrung: 7 Tage\nID: " +
+                                      again.correction_id);
+        QCOMPARE(again.status_text,
+                 "Erinnerungsvorschlag übernommen. Backup-Aufbewahrung: 7 Tage. ID: " + again.correction_id);
         QCOMPARE(root.read("APP-BAUEN.md"), once);
-        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/backups/" + again.correction_id + "/APP-BAUEN.md"));
+        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/backups/" + again.correction_id +
+                            "/APP-BAUEN.md"));
         QCOMPARE(store.load_history().last().operations.first().changed, false);
 
         set_clock_for_tests([] { return NOW.addSecs(120); });
-        QCOMPARE(apply_selected_proposal(store, 1, "en", QString(), prompter).kind, ActionOutcome::Kind::Done);
+        QCOMPARE(apply_selected_proposal(store, 1, "en", QString(), prompter).kind,
+                 ActionOutcome::Kind::Done);
         QVERIFY(root.read("APP-BAUEN.md").startsWith(once));
         QVERIFY(root.read("APP-BAUEN.md").contains("## Memory proposal: Windows app, setup, and release\n"));
         QCOMPARE(store.load_history().size(), 3);
@@ -153,13 +167,15 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         prompter.answers.enqueue(false);
         const QMap<QString, QByteArray> before = contents(root);
-        const ActionOutcome outcome = apply_selected_proposal(CorrectionStore(root.path()), 5, "de", QString(), prompter);
+        const ActionOutcome outcome =
+            apply_selected_proposal(CorrectionStore(root.path()), 5, "de", QString(), prompter);
         QCOMPARE(outcome.kind, ActionOutcome::Kind::Cancelled);
         QCOMPARE(prompter.log[0].title, QStringLiteral("Vorschlag übernehmen?"));
-        QCOMPARE(prompter.log[0].text,
-                 "Diesen Erinnerungsvorschlag wirklich in die Ziel-Datei(en) übernehmen?\n\nSitzungsabschluss: Beende alles\n\n"
-                     + root.file("AGENTS.md")
-                     + "\n\nVor jeder Änderung wird ein Backup gespeichert. Dieses Backup wird mit 7 Tagen Aufbewahrung eingetragen.");
+        QCOMPARE(prompter.log[0].text, "Diesen Erinnerungsvorschlag wirklich in die Ziel-Datei(en) "
+                                       "übernehmen?\n\nSitzungsabschluss: Beende alles\n\n" +
+                                           root.file("AGENTS.md") +
+                                           "\n\nVor jeder Änderung wird ein Backup gespeichert. Dieses "
+                                           "Backup wird mit 7 Tagen Aufbewahrung eingetragen.");
         QCOMPARE(contents(root), before);
         QVERIFY(!root.exists("versionierung"));
     }
@@ -172,13 +188,29 @@ private Q_SLOTS:
         QTest::addColumn<QString>("unsaved");  // file open with unsaved changes
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("text");  // "{missing}" stands for the missing path
-        QTest::newRow("missing target listed alone") << 3 << "de" << "WEBSEITE-BAUEN.md" << "" << "Ziel-Datei fehlt" << "{missing}";
-        QTest::newRow("missing target in English") << 0 << "en" << "AGENTS.md" << "" << "Target file missing" << "{missing}";
-        QTest::newRow("unsaved target") << 4 << "de" << "" << "AGENTS.md" << "Ungespeichert"
-                                        << "Die Ziel-Datei ist gerade mit ungespeicherten Änderungen geöffnet. Bitte zuerst "
-                                           "speichern oder neu laden.";
-        QTest::newRow("unsaved target in English") << 5 << "en" << "" << "AGENTS.md" << "Unsaved"
-                                                   << "The target file is currently open with unsaved changes. Please save or reload first.";
+        QTest::newRow("missing target listed alone") << 3 << "de"
+                                                     << "WEBSEITE-BAUEN.md"
+                                                     << ""
+                                                     << "Ziel-Datei fehlt"
+                                                     << "{missing}";
+        QTest::newRow("missing target in English") << 0 << "en"
+                                                   << "AGENTS.md"
+                                                   << ""
+                                                   << "Target file missing"
+                                                   << "{missing}";
+        QTest::newRow("unsaved target")
+            << 4 << "de"
+            << ""
+            << "AGENTS.md"
+            << "Ungespeichert"
+            << "Die Ziel-Datei ist gerade mit ungespeicherten Änderungen geöffnet. Bitte zuerst "
+               "speichern oder neu laden.";
+        QTest::newRow("unsaved target in English")
+            << 5 << "en"
+            << ""
+            << "AGENTS.md"
+            << "Unsaved"
+            << "The target file is currently open with unsaved changes. Please save or reload first.";
     }
     void refusals_touch_nothing()
     {
@@ -194,8 +226,9 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(root.file(missing)));
         const QMap<QString, QByteArray> before = contents(root);
         ScriptedPrompter prompter;
-        const ActionOutcome outcome = apply_selected_proposal(CorrectionStore(root.path()), index, lang,
-                                                              unsaved.isEmpty() ? QString() : root.file(unsaved), prompter);
+        const ActionOutcome outcome =
+            apply_selected_proposal(CorrectionStore(root.path()), index, lang,
+                                    unsaved.isEmpty() ? QString() : root.file(unsaved), prompter);
         QCOMPARE(outcome.kind, ActionOutcome::Kind::Refused);
         QCOMPARE(prompter.kinds(), QStringList{"error"});
         QCOMPARE(prompter.log[0].title, title);
@@ -209,8 +242,10 @@ private Q_SLOTS:
         TempRoot root;
         write_targets(root);
         ScriptedPrompter prompter;
-        QCOMPARE(apply_selected_proposal(CorrectionStore(root.path()), 1, "de", root.file("AGENTS.md"), prompter).kind,
-                 ActionOutcome::Kind::Done);
+        QCOMPARE(
+            apply_selected_proposal(CorrectionStore(root.path()), 1, "de", root.file("AGENTS.md"), prompter)
+                .kind,
+            ActionOutcome::Kind::Done);
     }
 
     void proposal_without_usable_target()
@@ -219,8 +254,9 @@ private Q_SLOTS:
         MemoryProposal proposal = MEMORY_PROPOSAL_SETS()[0];
         proposal.target = "AGENTS / Handbuch.txt";
         ScriptedPrompter prompter;
-        QCOMPARE(adopt_memory_proposal(CorrectionStore(root.path()), proposal, 0, "de", QString(), prompter).kind,
-                 ActionOutcome::Kind::Refused);
+        QCOMPARE(
+            adopt_memory_proposal(CorrectionStore(root.path()), proposal, 0, "de", QString(), prompter).kind,
+            ActionOutcome::Kind::Refused);
         QCOMPARE(prompter.log[0].title, QStringLiteral("Erinnerungs-Vorschlag"));
         QCOMPARE(prompter.log[0].text, QStringLiteral("Keine gültige Ziel-Datei erkannt."));
     }
@@ -244,7 +280,8 @@ private Q_SLOTS:
         root.write(HISTORY, R"([{"id": "alt", "created_at": "2026-01-01T00:00:00", "status": "applied"}])");
         const CorrectionStore store(root.path());
         ScriptedPrompter prompter;
-        QCOMPARE(apply_selected_proposal(store, 0, "de", QString(), prompter).kind, ActionOutcome::Kind::Done);
+        QCOMPARE(apply_selected_proposal(store, 0, "de", QString(), prompter).kind,
+                 ActionOutcome::Kind::Done);
         const QList<CorrectionEntry> history = store.load_history();
         QCOMPARE(history.size(), 1);
         QCOMPARE(history[0].issue_id, QStringLiteral("memory-proposal:0"));
@@ -258,13 +295,15 @@ private Q_SLOTS:
         if (!lock.ok())
             QSKIP("cannot make a file unwritable here");
         ScriptedPrompter prompter;
-        const ActionOutcome outcome = apply_selected_proposal(CorrectionStore(root.path()), 4, "en", QString(), prompter);
+        const ActionOutcome outcome =
+            apply_selected_proposal(CorrectionStore(root.path()), 4, "en", QString(), prompter);
         QCOMPARE(outcome.kind, ActionOutcome::Kind::Failed);
         QVERIFY(!outcome.refresh);
         QCOMPARE(prompter.log.last().title, QStringLiteral("Apply failed"));
         QVERIFY(root.read("AGENTS.md").contains("## Memory proposal: "));
         QCOMPARE(root.read("WEBSEITE-BAUEN.md"), QByteArray());
-        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/backups/20260605-143012-logo-zuerst-bei-neuen-apps-und-w/APP-BAUEN.md"));
+        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/backups/"
+                            "20260605-143012-logo-zuerst-bei-neuen-apps-und-w/APP-BAUEN.md"));
         QVERIFY(!root.exists(HISTORY));
     }
 
@@ -286,7 +325,8 @@ private Q_SLOTS:
         TempRoot root;
         write_targets(root);
         ScriptedPrompter prompter;
-        QCOMPARE(apply_selected_proposal(CorrectionStore(root.path()), index, "en", QString(), prompter).correction_id,
+        QCOMPARE(apply_selected_proposal(CorrectionStore(root.path()), index, "en", QString(), prompter)
+                     .correction_id,
                  "20260605-143012-" + slug);
     }
 };

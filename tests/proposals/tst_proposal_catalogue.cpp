@@ -25,7 +25,7 @@ MemoryProposal with_target(const QString& target)
     return entry;
 }
 
-} // namespace
+}  // namespace
 
 class TestProposalCatalogue : public QObject {
     Q_OBJECT
@@ -263,7 +263,7 @@ void TestProposalCatalogue::section_heading_has_no_time()
 void TestProposalCatalogue::fallback_instruction_text()
 {
     const QStringList lines = PROPOSAL_FALLBACK_INSTRUCTION.split(QLatin1Char('\n'));
-    QCOMPARE(lines.size(), 6); // five lines, each ended by a line feed
+    QCOMPARE(lines.size(), 6);  // five lines, each ended by a line feed
     QCOMPARE(lines[0], QStringLiteral("# Instruction: Create proposals from memories"));
     QVERIFY(lines[1].isEmpty());
     QVERIFY(lines[2].startsWith(QStringLiteral("Status: GUI-internal instruction.")));
