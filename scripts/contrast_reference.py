@@ -90,7 +90,8 @@ CRITICAL = [
     re.compile(rf"[{AZ}]:\\[^\s`\"']+"),
     re.compile(rf"%[{AZ}0-9_]+%"),
     re.compile(rf"--?[{AZ}0-9][{AZ}0-9_-]*"),
-    re.compile(r"\b[\w.-]+\.(?:md|txt|py|ps1|bat|cmd|exe|json|html|css|js|csv|xml|ods|xls|xlsx|yaml|yml|iss|spec)\b",
+    re.compile(r"\b[\w.-]+(?:\.md|\.txt|\.py|\.ps1|\.bat|\.cmd|\.exe|\.json|\.html|\.css|\.js|\.csv|\.xml"
+               r"|\.ods|\.xls|\.xlsx|\.yaml|\.yml|\.iss|\.spec)\b",
                re.IGNORECASE),
     re.compile(r"\b\d+(?:[.,]\d+)?\b"),
     re.compile(r"[hH][tT][tT][pP][sSſ]?://[^\s)]+"),

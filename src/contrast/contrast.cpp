@@ -248,16 +248,17 @@ void find_options(const u32& s, std::vector<Match>& out)
     }
 }
 
+// With their dot, matched from the dot on.
 constexpr std::array<std::u32string_view, 20> FILE_EXTENSIONS = {
-    U"md", U"txt", U"py",  U"ps1", U"bat", U"cmd",  U"exe",  U"json", U"html", U"css",
-    U"js", U"csv", U"xml", U"ods", U"xls", U"xlsx", U"yaml", U"yml",  U"iss",  U"spec"};
+    U".md", U".txt", U".py",  U".ps1", U".bat", U".cmd",  U".exe",  U".json", U".html", U".css",
+    U".js", U".csv", U".xml", U".ods", U".xls", U".xlsx", U".yaml", U".yml",  U".iss",  U".spec"};
 
 bool is_file_name_char(char32_t c)
 {
     return c == U'.' || c == U'-' || is_word_char(c);
 }
 
-// \b[\w.-]+\.(?:md|txt|...|spec)\b. The greedy name part always runs to the end of its
+// \b[\w.-]+(?:\.md|\.txt|...|\.spec)\b. The greedy name part always runs to the end of its
 // run of name characters and backs off to the last dot that carries an extension, so a
 // run holds at most one match: it starts at the first word boundary before that dot.
 void find_file_names(const u32& s, std::vector<Match>& out)
@@ -277,9 +278,9 @@ void find_file_names(const u32& s, std::vector<Match>& out)
             if (s[j] != U'.')
                 continue;
             for (const std::u32string_view ext : FILE_EXTENSIONS) {
-                if (folded_literal_at(s, j + 1, ext) && !word_at(s, j + 1 + ext.size())) {
+                if (folded_literal_at(s, j, ext) && !word_at(s, j + ext.size())) {
                     dot = j;
-                    match_end = j + 1 + ext.size();
+                    match_end = j + ext.size();
                     break;
                 }
             }
