@@ -12,6 +12,7 @@ packages=(
   python3
   xvfb xauth
   fonts-dejavu-core
+  ccache
 )
 
 missing=()
