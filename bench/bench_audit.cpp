@@ -4,6 +4,7 @@
 #include "app/file_io.h"
 #include "catalogue/catalogue.h"
 #include "contrast/audit.h"
+#include "read_floor.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -100,6 +101,11 @@ int main(int argc, char* argv[])
     std::printf("    build catalogue       %9.1f ms\n", best_build);
     std::printf("    audit rows (contrast) %9.1f ms\n", best_rows);
     std::printf("    report bytes          %9.1f ms\n", best_bytes);
-    std::printf("ratio audit / read all files: %.1fx (goal: at most 5x)\n", best_audit / best_read_all);
+    long long floor_bytes = 0;
+    const double floor_ms = bench::read_floor_ms(catalogue_files, rounds, floor_bytes);
+    std::printf("  read floor              %9.1f ms  (catalogue files, one reused buffer)\n", floor_ms);
+    std::printf("ratio audit / read all files: %.1fx, audit / floor: %.1fx (goal: at most 10x the floor)\n",
+                best_audit / best_read_all, best_audit / floor_ms);
+    std::printf("peak memory: %.0f MB\n", bench::peak_memory_mb());
     return 0;
 }

@@ -1,8 +1,10 @@
 // Builds the catalogue of an instruction root and compares the time with merely reading
-// the same files (warm cache). Usage: bench_catalogue ROOT [ROUNDS]
+// the same files (warm cache): once into a fresh buffer per file as the program did, and
+// once into one reused buffer, the floor. Usage: bench_catalogue ROOT [ROUNDS]
 #include "app/file_io.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/text.h"
+#include "read_floor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -73,6 +75,11 @@ int main(int argc, char* argv[])
                 paths.size() / (best_read / 1e3), mb / (best_read / 1e3));
     std::printf("catalogue build: %8.1f ms  (%8.0f files/s, %7.1f MB/s)\n", best_build,
                 paths.size() / (best_build / 1e3), mb / (best_build / 1e3));
-    std::printf("ratio build/read: %.2fx (goal: at most 5x)\n", best_build / best_read);
+    long long floor_bytes = 0;
+    const double floor_ms = bench::read_floor_ms(paths, rounds, floor_bytes);
+    std::printf("read floor:      %8.1f ms  (one reused buffer)\n", floor_ms);
+    std::printf("ratio build/read: %.2fx, build/floor: %.2fx (goal: at most 3x the floor)\n",
+                best_build / best_read, best_build / floor_ms);
+    std::printf("peak memory: %.0f MB\n", bench::peak_memory_mb());
     return 0;
 }

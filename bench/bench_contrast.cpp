@@ -44,8 +44,8 @@ Timing time_contrast(const InstructionRecord& record, int rounds)
         timing.rows = rows.size();
         timing.left_only = metrics.left_only;
         timing.reworded = std::count_if(rows.begin(), rows.end(),
-                                        [](const ContrastRow& r) { return r.status == STATUS_REWORDED; });
-        timing.ampel = metrics.ampel;
+                                        [](const ContrastRow& r) { return r.status == RowStatus::Reworded; });
+        timing.ampel = to_text(metrics.ampel);
     }
     return timing;
 }

@@ -2,8 +2,10 @@
 
 #include "app/file_error.h"
 #include "app/platform.h"
+#include "catalogue/text_core.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -11,6 +13,13 @@
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace leitkern {
 
@@ -86,23 +95,80 @@ QString join(const QString& base, const QString& name)
     return base + QDir::separator() + name;
 }
 
+struct FolderEntry {
+    QString name;
+    bool is_dir = false;   // a folder or a link to one
+    bool is_link = false;  // a symbolic link, whatever it points to
+    bool is_file = false;  // a regular file or a link to one
+};
+
+// The entries of a folder in name order, as QDir lists them with ALL_ENTRIES. On Unix the
+// file type comes with the folder listing, so only links and file systems without types
+// cost a metadata call.
+QList<FolderEntry> folder_entries(const QString& folder)
+{
+    QList<FolderEntry> entries;
+#ifdef Q_OS_UNIX
+    const QByteArray native = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    DIR* dir = ::opendir(native.constData());
+    if (!dir)
+        return entries;
+    const int dir_fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        FolderEntry item;
+        item.name = QFile::decodeName(name);
+        unsigned char type = entry->d_type;
+        struct stat info;
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISLNK(info.st_mode)   ? DT_LNK
+                   : S_ISDIR(info.st_mode) ? DT_DIR
+                   : S_ISREG(info.st_mode) ? DT_REG
+                                           : 0;
+        }
+        if (type == DT_LNK) {
+            item.is_link = true;
+            if (::fstatat(dir_fd, name, &info, 0) == 0) {
+                item.is_dir = S_ISDIR(info.st_mode);
+                item.is_file = S_ISREG(info.st_mode);
+            }
+        } else {
+            item.is_dir = type == DT_DIR;
+            item.is_file = type == DT_REG;
+        }
+        entries.append(std::move(item));
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+#else
+    const QFileInfoList infos = QDir(folder).entryInfoList(ALL_ENTRIES, QDir::Name);
+    for (const QFileInfo& info : infos)
+        entries.append({info.fileName(), info.isDir(), info.isSymLink(), info.isFile()});
+#endif
+    return entries;
+}
+
 // Top-down walk of one search folder: files from depths 0 to 3, skip folders and dot
 // folders dropped, links to folders never entered.
 void walk_search_folder(const QString& folder, int depth, QStringList& candidates)
 {
     if (depth >= 4)
         return;
-    const QFileInfoList entries = QDir(folder).entryInfoList(ALL_ENTRIES, QDir::Name);
     QStringList subfolders;
-    for (const QFileInfo& entry : entries) {
-        const QString name = entry.fileName();
-        if (entry.isDir()) {
-            if (entry.isSymLink())
+    for (const FolderEntry& entry : folder_entries(folder)) {
+        const QString& name = entry.name;
+        if (entry.is_dir) {
+            if (entry.is_link)
                 continue;
             if (name.startsWith(QLatin1Char('.')) || SKIP_DIRS().contains(name.toLower()))
                 continue;
             subfolders << join(folder, name);
-        } else if (entry.isFile()) {
+        } else if (entry.is_file) {
             // Pipes, sockets and devices are no instruction files, and reading a pipe would
             // block the start; a dangling link has no size and would be passed over anyway.
             candidates << join(folder, name);
@@ -116,6 +182,45 @@ std::u32string code_points(const QString& s)
 {
     const QList<uint> ucs4 = s.toUcs4();
     return std::u32string(ucs4.begin(), ucs4.end());
+}
+
+// read_text through one buffer per thread: a fresh buffer per file costs page faults
+// that take longer than the reading itself. Anything unusual takes the ordinary path,
+// which also reports the failure.
+QString read_text_reusing(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    thread_local QByteArray buffer;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat info;
+        bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        qsizetype size = 0;
+        if (ok) {
+            // One byte more than the file holds, so the end shows without a second call
+            // unless the file grew meanwhile.
+            buffer.resize(qsizetype(info.st_size) + 1);
+            while (true) {
+                if (size == buffer.size())
+                    buffer.resize(size * 2);
+                const ssize_t got = ::read(fd, buffer.data() + size, size_t(buffer.size() - size));
+                if (got < 0) {
+                    ok = false;
+                    break;
+                }
+                if (got == 0)
+                    break;
+                size += got;
+            }
+        }
+        ::close(fd);
+        if (ok) {
+            buffer.resize(size);
+            return decode_text(buffer);
+        }
+    }
+#endif
+    return read_text(path);
 }
 
 QString relative_first_component(const QString& root, const QString& path)
@@ -165,26 +270,25 @@ QStringList discover_project_paths(const QString& root)
 {
     const QString base = platform::native_path(root);
     QStringList kept;
-    const QFileInfoList top = QDir(root).entryInfoList(ALL_ENTRIES, QDir::Name);
-    for (const QFileInfo& project : top) {
-        if (!project.isDir())
+    for (const FolderEntry& project : folder_entries(root)) {
+        if (!project.is_dir)
             continue;
-        const QString project_path = join(base, project.fileName());
+        const QString project_path = join(base, project.name);
         QStringList candidates;
-        const QFileInfoList direct = QDir(project_path).entryInfoList(ALL_ENTRIES, QDir::Name);
-        for (const QFileInfo& entry : direct)
-            if (entry.isFile())
-                candidates << join(project_path, entry.fileName());
+        for (const FolderEntry& entry : folder_entries(project_path))
+            if (entry.is_file)
+                candidates << join(project_path, entry.name);
         for (const QString& sub : SEARCH_SUBDIRS()) {
             const QString folder = join(project_path, sub);
             if (QFileInfo(folder).isDir())
                 walk_search_folder(folder, 0, candidates);
         }
+        // The name test first: it needs no metadata call.
         for (const QString& candidate : candidates) {
-            const QFileInfo info(candidate);
-            if (!info.exists() || info.size() > MAX_BYTES)
+            if (!is_instruction_file(candidate))
                 continue;
-            if (is_instruction_file(candidate))
+            const QFileInfo info(candidate);
+            if (info.exists() && info.size() <= MAX_BYTES)
                 kept << candidate;
         }
     }
@@ -266,15 +370,16 @@ void _build_data(Catalogue& catalogue, const QString& root)
             for (const MeaningfulLine& line : meaningful_lines(text))
                 catalogue.central_index.insert(line.normalized);
     }
-    // Reading and normalising the project files is independent per file and takes almost
-    // all of a refresh, so it is spread over the cores; marking lines against the central
-    // index and appending stay in catalogue order on this thread, so the result is the
-    // same as a sequential build.
+    // Reading, normalising and marking the project files is independent per file once the
+    // central index stands, and takes almost all of a refresh, so it is spread over the
+    // cores; appending stays in catalogue order on this thread, so the result is the same
+    // as a sequential build.
     const QStringList paths = discover_project_paths(root);
+    const QSet<QString>& central_index = catalogue.central_index;
     struct Loaded {
         bool ok = false;
         QString text;
-        QList<MeaningfulLine> lines;
+        QList<CompareLine> lines;
     };
     std::vector<Loaded> loaded(static_cast<std::size_t>(paths.size()));
     std::atomic<qsizetype> next{0};
@@ -282,11 +387,17 @@ void _build_data(Catalogue& catalogue, const QString& root)
         for (qsizetype i = next++; i < paths.size(); i = next++) {
             Loaded& item = loaded[static_cast<std::size_t>(i)];
             try {
-                item.text = read_text(paths[i]);
+                item.text = read_text_reusing(paths[i]);
             } catch (const FileError&) {
                 continue;
             }
-            item.lines = meaningful_lines(item.text);
+            thread_local QString normalized;
+            text_core::for_each_meaningful_line(
+                item.text, [&](int number, QStringView line, std::u32string_view normal) {
+                    normalized.resize(0);
+                    text_core::append_code_points(normal, normalized);
+                    item.lines.append({central_index.contains(normalized), number, line.toString()});
+                });
             item.ok = true;
         }
     };
@@ -307,12 +418,7 @@ void _build_data(Catalogue& catalogue, const QString& root)
         const QString& path = paths[i];
         InstructionRecord record =
             _record(path, relative_first_component(root, path), _kind(path), std::move(item.text));
-        QList<CompareLine> compare;
-        compare.reserve(item.lines.size());
-        for (MeaningfulLine& line : item.lines)
-            compare.append(
-                {catalogue.central_index.contains(line.normalized), line.number, std::move(line.text)});
-        record.compare = std::move(compare);
+        record.compare = std::move(item.lines);
         catalogue.records.append(std::move(record));
     }
 }

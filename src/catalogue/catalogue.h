@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace leitkern {
@@ -60,6 +61,10 @@ QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& cent
 // Appends the root's files to `catalogue` (callers clear it first where needed).
 void _build_data(Catalogue& catalogue, const QString& root);
 Catalogue build_catalogue(const QString& root);
+
+// The catalogue as `leitkern-cli list` prints it (the JSON array and a line end), handed
+// to `write` in pieces, so the answer never exists as one document.
+void write_catalogue_json(const Catalogue& catalogue, const std::function<void(const QByteArray&)>& write);
 
 // Finds the record for a FILE argument: absolute path equality (case-insensitive on Windows).
 int find_record(const Catalogue& catalogue, const QString& file);

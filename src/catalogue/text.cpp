@@ -155,32 +155,6 @@ QString unify_line_ends(QString text)
     return text;
 }
 
-bool is_line_break(char16_t c)
-{
-    if (c > 0x1E)
-        return c == 0x85 || c == 0x2028 || c == 0x2029;
-    return (c >= 0x0A && c <= 0x0D) || c >= 0x1C;
-}
-
-// Calls `line` with every line of `text` in order, by the one set of line boundaries.
-template <typename Fn> void for_each_line(QStringView text, Fn&& line)
-{
-    const char16_t* const data = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i];
-        if (!is_line_break(c))
-            continue;
-        line(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        line(text.sliced(start));
-}
-
 bool is_leading_mark(char32_t c)
 {
     return c == '#' || c == '*' || c == '-' || c == '.' || c == ':' || text_core::digit(c) ||
@@ -352,7 +326,7 @@ void write_text(const QString& path, const QString& text)
 QStringList split_lines(const QString& text)
 {
     QStringList lines;
-    for_each_line(text, [&](QStringView line) { lines.append(line.toString()); });
+    text_core::for_each_line(text, [&](QStringView line) { lines.append(line.toString()); });
     return lines;
 }
 
@@ -363,15 +337,17 @@ QString normalize_line(const QString& line)
     return text_core::from_code_points(normalized);
 }
 
-QList<MeaningfulLine> meaningful_lines(const QString& text)
+namespace text_core {
+
+void for_each_meaningful_line(QStringView text,
+                              const std::function<void(int, QStringView, std::u32string_view)>& meaningful)
 {
-    QList<MeaningfulLine> result;
-    std::u32string normalized;
+    thread_local std::u32string normalized;
     bool in_code_block = false;
     int number = 0;
     for_each_line(text, [&](QStringView raw) {
         ++number;
-        const QStringView line = text_core::trimmed(raw);
+        const QStringView line = trimmed(raw);
         if (line.startsWith(u"```")) {
             in_code_block = !in_code_block;
             return;
@@ -379,14 +355,25 @@ QList<MeaningfulLine> meaningful_lines(const QString& text)
         if (in_code_block || line.isEmpty())
             return;
         const bool considered = line[0] == QLatin1Char('#') || starts_with_bullet(line) ||
-                                (text_core::count_code_points(line) >= 32 && !has_excluded_start(line));
+                                (count_code_points(line) >= 32 && !has_excluded_start(line));
         if (!considered)
             return;
-        text_core::normal_form(line, normalized);
+        normal_form(line, normalized);
         if (normalized.size() < 14)
             return;
-        result.append(MeaningfulLine{number, line.toString(), text_core::from_code_points(normalized)});
+        meaningful(number, line, normalized);
     });
+}
+
+}  // namespace text_core
+
+QList<MeaningfulLine> meaningful_lines(const QString& text)
+{
+    QList<MeaningfulLine> result;
+    text_core::for_each_meaningful_line(
+        text, [&](int number, QStringView line, std::u32string_view normalized) {
+            result.append(MeaningfulLine{number, line.toString(), text_core::from_code_points(normalized)});
+        });
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 namespace leitkern {
 
 struct MeaningfulLine {
@@ -39,6 +41,8 @@ QStringList split_lines(const QString& text);
 bool is_space(char32_t c);
 bool is_word_char(char32_t c);   // letters and digits of any script, underscore
 bool is_digit_char(char32_t c);  // general category Nd
+// Simple case folding, the one used by every case-insensitive match of the program.
+char32_t fold_case(char32_t c);
 
 QString trim_space(const QString& s);     // trims exactly the is_space set
 QString lower_text(const QString& s);     // full Unicode lower-casing
@@ -47,5 +51,7 @@ QString html_unescape(const QString& s);  // HTML5 character references
 // Length in characters: a surrogate pair counts once.
 qsizetype code_point_count(const QString& s);
 void append_code_point(QString& out, char32_t c);
+// Every character kept: Qt's own UTF-32 conversion drops a U+FEFF at the start.
+QString from_code_points(std::u32string_view points);
 
 }  // namespace leitkern

@@ -117,9 +117,16 @@ qsizetype count_code_points(QStringView s)
 
 void assign_code_points(QStringView s, std::u32string& out)
 {
+    out.clear();
+    append_code_points(s, out);
+}
+
+void append_code_points(QStringView s, std::u32string& out)
+{
     const qsizetype n = s.size();
-    out.resize(std::size_t(n));
-    char32_t* w = out.data();
+    const std::size_t old_size = out.size();
+    out.resize(old_size + std::size_t(n));
+    char32_t* w = out.data() + old_size;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i].unicode();
         if (!QChar::isSurrogate(c)) {
@@ -143,11 +150,19 @@ std::u32string to_code_points(QStringView s)
 
 QString from_code_points(std::u32string_view s)
 {
+    QString out;
+    append_code_points(s, out);
+    return out;
+}
+
+void append_code_points(std::u32string_view s, QString& out)
+{
     qsizetype units = qsizetype(s.size());
     for (const char32_t c : s)
         units += c >= 0x10000 ? 1 : 0;
-    QString out(units, Qt::Uninitialized);
-    char16_t* w = reinterpret_cast<char16_t*>(out.data());
+    const qsizetype old_size = out.size();
+    out.resize(old_size + units);
+    char16_t* w = reinterpret_cast<char16_t*>(out.data()) + old_size;
     for (const char32_t c : s) {
         if (c < 0x10000) {
             *w++ = char16_t(c);
@@ -156,7 +171,6 @@ QString from_code_points(std::u32string_view s)
             *w++ = QChar::lowSurrogate(c);
         }
     }
-    return out;
 }
 
 void append_lower(std::u32string_view s, std::u32string& out)
@@ -229,6 +243,16 @@ bool is_word_char(char32_t c)
 bool is_digit_char(char32_t c)
 {
     return text_core::digit(c);
+}
+
+char32_t fold_case(char32_t c)
+{
+    return text_core::fold_case(c);
+}
+
+QString from_code_points(std::u32string_view points)
+{
+    return text_core::from_code_points(points);
 }
 
 qsizetype code_point_count(const QString& s)

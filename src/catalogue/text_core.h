@@ -4,11 +4,14 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <string>
+#include <string_view>
 
-// Code-point level building blocks of the text helpers, shared by their source files only.
-// The character tests are inline because they run once per character of every file at
-// every full refresh; the public is_space/is_word_char/is_digit_char forward to them.
+// Code-point level building blocks of the text helpers, shared by their source files and
+// the contrast engine. The character tests are inline because they run once per character
+// of every file at every full refresh; the public is_space/is_word_char/is_digit_char and
+// fold_case forward to them.
 namespace leitkern::text_core {
 
 inline bool space(char32_t c)
@@ -35,6 +38,42 @@ inline bool digit(char32_t c)
     return QChar::category(c) == QChar::Number_DecimalDigit;
 }
 
+// Simple case folding: the long s folds to "s" and the Kelvin sign to "k", while dotted
+// capital I and dotless i fold only to themselves.
+inline char32_t fold_case(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+inline bool line_break(char16_t c)
+{
+    if (c > 0x1E)
+        return c == 0x85 || c == 0x2028 || c == 0x2029;
+    return (c >= 0x0A && c <= 0x0D) || c >= 0x1C;
+}
+
+// Calls `line` with every line of `text` in order, by the one set of line boundaries
+// (see split_lines).
+template <typename Fn> void for_each_line(QStringView text, Fn&& line)
+{
+    const char16_t* const data = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = data[i];
+        if (!line_break(c))
+            continue;
+        line(text.sliced(start, i - start));
+        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        line(text.sliced(start));
+}
+
 // `s` without the whitespace at both ends.
 QStringView trimmed(QStringView s);
 qsizetype count_code_points(QStringView s);
@@ -42,7 +81,10 @@ qsizetype count_code_points(QStringView s);
 // Code points of `s`; a lone surrogate becomes U+FFFD.
 std::u32string to_code_points(QStringView s);
 void assign_code_points(QStringView s, std::u32string& out);
+void append_code_points(QStringView s, std::u32string& out);
+// Every character kept, unlike Qt's UTF-32 decoder, which drops a leading U+FEFF.
 QString from_code_points(std::u32string_view s);
+void append_code_points(std::u32string_view s, QString& out);
 
 // Appends the full Unicode lower-casing of `s` (dotted capital I becomes two characters,
 // a word-final capital sigma becomes the final sigma).
@@ -51,5 +93,10 @@ void append_lower(std::u32string_view s, std::u32string& out);
 // Replaces `out` by the normal form of one line, as code points. Callers pass a buffer
 // they reuse, so a catalogue refresh does not allocate one per line.
 void normal_form(QStringView line, std::u32string& out);
+
+// Calls `line` with the number, the trimmed text and the normal form of every meaningful
+// line of `text`; the views last until the call returns.
+void for_each_meaningful_line(QStringView text,
+                              const std::function<void(int, QStringView, std::u32string_view)>& line);
 
 }  // namespace leitkern::text_core

@@ -16,10 +16,11 @@ bool fails(const QList<AuditRow>& rows, const QString& fail_on)
 {
     if (fail_on.isEmpty())
         return false;
+    const Light worst = *light_from_text(fail_on);
     return std::any_of(rows.cbegin(), rows.cend(), [&](const AuditRow& row) {
-        if (row.ampel == AMPEL_RED)
+        if (row.ampel == Light::Red)
             return true;
-        return fail_on == AMPEL_YELLOW && row.ampel == AMPEL_YELLOW;
+        return worst == Light::Yellow && row.ampel == Light::Yellow;
     });
 }
 
@@ -28,7 +29,8 @@ int run_audit(Context& ctx)
     const QString format = ctx.format.isEmpty() ? QStringLiteral("json") : ctx.format;
     if (!FORMATS.contains(format))
         throw UsageError{QStringLiteral("--format erwartet json, csv oder html, nicht %1.").arg(format)};
-    if (!ctx.fail_on.isEmpty() && ctx.fail_on != AMPEL_RED && ctx.fail_on != AMPEL_YELLOW)
+    const std::optional<Light> fail_on = light_from_text(ctx.fail_on);
+    if (!ctx.fail_on.isEmpty() && fail_on != Light::Red && fail_on != Light::Yellow)
         throw UsageError{QStringLiteral("--fail-on erwartet rot oder gelb, nicht %1.").arg(ctx.fail_on)};
 
     const QList<AuditRow> rows = audit_rows(ctx.catalogue().records, ctx.root, ctx.lang);

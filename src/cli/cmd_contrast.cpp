@@ -12,9 +12,9 @@ ordered_json row_json(const ContrastRow& row)
     ordered_json item;
     item["left"] = to_std(row.left);
     item["right"] = to_std(row.right);
-    item["status"] = to_std(row.status);
-    item["kind"] = to_std(row.kind);
-    item["check"] = to_std(row.check);
+    item["status"] = to_std(to_text(row.status));
+    item["kind"] = to_std(to_text(row.kind));
+    item["check"] = to_std(to_text(row.check));
     item["left_line"] = to_std(row.left_line);
     item["right_line"] = to_std(row.right_line);
     return item;
@@ -30,7 +30,7 @@ ordered_json metrics_json(const ContrastMetrics& metrics)
     item["right_only"] = metrics.right_only;
     item["code_rows"] = metrics.code_rows;
     item["critical"] = metrics.critical;
-    item["ampel"] = to_std(metrics.ampel);
+    item["ampel"] = to_std(to_text(metrics.ampel));
     return item;
 }
 

@@ -58,7 +58,7 @@ QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QStrin
     std::atomic<qsizetype> next{0};
     auto work = [&] {
         for (qsizetype i = next++; i < records.size(); i = next++)
-            all_metrics[static_cast<std::size_t>(i)] = contrast_metrics(semantic_contrast_rows(records[i]));
+            all_metrics[static_cast<std::size_t>(i)] = semantic_contrast_metrics(records[i]);
     };
     const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> threads;
@@ -103,7 +103,7 @@ QByteArray audit_json(const QList<AuditRow>& rows)
         item["title"] = to_std(row.title);
         item["path"] = to_std(row.path);
         item["review"] = to_std(row.review);
-        item["ampel"] = to_std(row.ampel);
+        item["ampel"] = to_std(to_text(row.ampel));
         item["coverage"] = row.coverage;
         item["original"] = row.original;
         item["covered"] = row.covered;
@@ -137,7 +137,7 @@ QByteArray audit_csv(const QList<AuditRow>& rows)
         const QStringList fields = {
             csv_field(row.source),          csv_field(row.project),
             csv_field(row.title),           csv_field(row.path),
-            csv_field(row.review),          csv_field(row.ampel),
+            csv_field(row.review),          csv_field(to_text(row.ampel)),
             QString::number(row.coverage),  QString::number(row.original),
             QString::number(row.covered),   QString::number(row.critical),
             QString::number(row.left_only), QString::number(row.right_only),
@@ -201,7 +201,7 @@ QByteArray audit_html(const QList<AuditRow>& rows, const QString& lang)
                                    row.project,
                                    row.title,
                                    row.review,
-                                   row.ampel,
+                                   to_text(row.ampel),
                                    QString::number(row.coverage),
                                    QString::number(row.critical),
                                    QString::number(row.right_only),

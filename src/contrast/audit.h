@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "contrast/contrast_values.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,7 +17,7 @@ struct AuditRow {
     QString title;
     QString path;
     QString review;
-    QString ampel;
+    Light ampel = Light::Green;
     int coverage = 0;
     int original = 0;
     int covered = 0;

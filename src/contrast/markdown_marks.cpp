@@ -43,74 +43,79 @@ void strip_heading(std::u32string& s)
     s.erase(0, skip_space(s, i));
 }
 
-std::u32string unquote_code(const std::u32string& s)
+void unquote_code(std::u32string& s)
 {
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0;
+    size_t i = s.find(U'`');
+    if (i == std::u32string::npos)
+        return;
+    size_t w = i;
     while (i < s.size()) {
         if (s[i] == U'`') {
             const size_t close = s.find(U'`', i + 1);
             if (close == std::u32string::npos) {
-                out.append(s, i, std::u32string::npos);
+                while (i < s.size())
+                    s[w++] = s[i++];
                 break;
             }
             // Two backticks in a row open no span; the second may open one itself.
             if (close > i + 1) {
-                out.append(s, i + 1, close - i - 1);
+                for (size_t k = i + 1; k < close; ++k)
+                    s[w++] = s[k];
                 i = close + 1;
                 continue;
             }
         }
-        out.push_back(s[i]);
-        ++i;
+        s[w++] = s[i++];
     }
-    return out;
+    s.resize(w);
 }
 
-std::u32string erase_all(const std::u32string& s, std::u32string_view part)
+void erase_all(std::u32string& s, std::u32string_view part)
 {
-    if (s.find(part) == std::u32string::npos)
-        return s;
-    std::u32string out;
-    out.reserve(s.size());
-    size_t i = 0;
+    size_t i = s.find(part);
+    if (i == std::u32string::npos)
+        return;
+    size_t w = i;
     while (i < s.size()) {
-        if (s.compare(i, part.size(), part) == 0) {
+        if (std::u32string_view(s).substr(i, part.size()) == part) {
             i += part.size();
             continue;
         }
-        out.push_back(s[i]);
-        ++i;
+        s[w++] = s[i++];
     }
-    return out;
+    s.resize(w);
 }
 
-std::u32string collapse_space(const std::u32string& s)
+void collapse_space(std::u32string& s)
 {
-    std::u32string out;
-    out.reserve(s.size());
+    size_t w = 0;
     bool pending = false;
-    for (const char32_t c : s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char32_t c = s[i];
         if (is_space(c)) {
-            pending = !out.empty();
+            pending = w > 0;
             continue;
         }
         if (pending)
-            out.push_back(U' ');
+            s[w++] = U' ';
         pending = false;
-        out.push_back(c);
+        s[w++] = c;
     }
-    return out;
+    s.resize(w);
 }
 
-QString right_trimmed(const QString& line)
+QStringView right_trimmed(QStringView line)
 {
     // Every whitespace character lies in the Basic Multilingual Plane.
     qsizetype end = line.size();
     while (end > 0 && is_space(line[end - 1].unicode()))
         --end;
-    return line.left(end);
+    return line.first(end);
+}
+
+QString right_trimmed(const QString& line)
+{
+    return line.left(right_trimmed(QStringView(line)).size());
 }
 
 }  // namespace leitkern::marks

@@ -1,30 +1,62 @@
 #include "contrast/perfect.h"
 
 #include "catalogue/text.h"
+#include "catalogue/text_core.h"
 #include "contrast/markdown_marks.h"
-
-#include <QStringList>
 
 namespace leitkern {
 
 namespace {
 
-const QString FENCE = QStringLiteral("```");
 const QString FALLBACK_LINE =
     QStringLiteral("- Keine auswertbaren Regelzeilen gefunden; Originaldatei manuell pruefen.");
+
+void clean_into(QStringView line, std::u32string& s)
+{
+    text_core::assign_code_points(text_core::trimmed(line), s);
+    marks::strip_bullet(s);
+    marks::strip_number(s);
+    marks::strip_heading(s);
+    marks::unquote_code(s);
+    marks::erase_all(s, U"**");
+    marks::erase_all(s, U"__");
+    marks::collapse_space(s);
+}
+
+// The lines of the perfect text, joined with LF as they come.
+class Lines {
+public:
+    explicit Lines(qsizetype expected) { text_.reserve(expected); }
+
+    template <typename... Parts> void add(const Parts&... parts)
+    {
+        if (any_)
+            text_ += QLatin1Char('\n');
+        any_ = true;
+        const qsizetype before = text_.size();
+        (append(parts), ...);
+        last_empty_ = text_.size() == before;
+    }
+    bool last_empty() const { return last_empty_; }
+    QString take() { return std::move(text_); }
+
+private:
+    void append(QStringView part) { text_ += part; }
+    void append(QLatin1StringView part) { text_ += part; }
+    void append(std::u32string_view part) { text_core::append_code_points(part, text_); }
+
+    QString text_;
+    bool any_ = false;
+    bool last_empty_ = false;
+};
 
 }  // namespace
 
 QString clean_instruction_text(const QString& line)
 {
-    std::u32string s = trim_space(line).toStdU32String();
-    marks::strip_bullet(s);
-    marks::strip_number(s);
-    marks::strip_heading(s);
-    s = marks::unquote_code(s);
-    s = marks::erase_all(s, U"**");
-    s = marks::erase_all(s, U"__");
-    return QString::fromStdU32String(marks::collapse_space(s));
+    std::u32string s;
+    clean_into(line, s);
+    return text_core::from_code_points(s);
 }
 
 QString perfect_instruction_text(const InstructionRecord& record)
@@ -35,56 +67,69 @@ QString perfect_instruction_text(const InstructionRecord& record)
                               ? QStringLiteral("leitkerne Root-Anweisung")
                               : QStringLiteral("projektlokale Anweisung fuer ") + record.project;
 
-    QStringList out;
-    out << QStringLiteral("PERFEKTE CODEX-FASSUNG FUER ") + title << QString()
-        << QStringLiteral("Quelle: ") + record.path << QStringLiteral("Geltung: ") + scope
-        << QStringLiteral("Bereich: ") + record.group
-        << QStringLiteral("Status: Nur GUI-/Web-Vorschau. Die Originaldatei wird dadurch nicht geaendert.")
-        << QString() << QStringLiteral("## So soll Codex diese Datei anwenden")
-        << QStringLiteral("- Behandle diese Datei als ") + scope + QStringLiteral(".")
-        << QStringLiteral("- Nutze diese umformulierte Fassung als klare Arbeitsanweisung, nicht als "
-                          "separate neue Quelldatei.")
-        << QStringLiteral("- Wenn Originaltext und Vorschau voneinander abweichen, bleibt der "
-                          "Originaltext bis zu einer bestaetigten Aenderung massgeblich.")
-        << QString() << QStringLiteral("## Ausfuehrbare Regeln aus der Datei");
+    Lines out(record.text.size() + 1200);
+    out.add(QLatin1StringView("PERFEKTE CODEX-FASSUNG FUER "), QStringView(title));
+    out.add();
+    out.add(QLatin1StringView("Quelle: "), QStringView(record.path));
+    out.add(QLatin1StringView("Geltung: "), QStringView(scope));
+    out.add(QLatin1StringView("Bereich: "), QStringView(record.group));
+    out.add(
+        QLatin1StringView("Status: Nur GUI-/Web-Vorschau. Die Originaldatei wird dadurch nicht geaendert."));
+    out.add();
+    out.add(QLatin1StringView("## So soll Codex diese Datei anwenden"));
+    out.add(QLatin1StringView("- Behandle diese Datei als "), QStringView(scope), QLatin1StringView("."));
+    out.add(QLatin1StringView("- Nutze diese umformulierte Fassung als klare Arbeitsanweisung, nicht als "
+                              "separate neue Quelldatei."));
+    out.add(QLatin1StringView("- Wenn Originaltext und Vorschau voneinander abweichen, bleibt der "
+                              "Originaltext bis zu einer bestaetigten Aenderung massgeblich."));
+    out.add();
+    out.add(QLatin1StringView("## Ausfuehrbare Regeln aus der Datei"));
 
     bool inside_block = false;
     bool emitted = false;
-    for (const QString& line : split_lines(record.text)) {
-        const QString stripped = trim_space(line);
-        if (stripped.startsWith(FENCE)) {
-            if (!inside_block && !out.constLast().isEmpty())
-                out << QString();
-            out << marks::right_trimmed(line);
+    thread_local std::u32string cleaned;
+    text_core::for_each_line(record.text, [&](QStringView line) {
+        const QStringView stripped = text_core::trimmed(line);
+        if (stripped.startsWith(u"```")) {
+            if (!inside_block && !out.last_empty())
+                out.add();
+            out.add(marks::right_trimmed(line));
             inside_block = !inside_block;
             emitted = true;
-            continue;
+            return;
         }
         if (inside_block) {
-            out << marks::right_trimmed(line);
+            out.add(marks::right_trimmed(line));
             emitted = true;
-            continue;
+            return;
         }
         if (stripped.isEmpty())
-            continue;
-        const QString cleaned = clean_instruction_text(stripped);
-        if (cleaned.isEmpty())
-            continue;
-        if (stripped.startsWith(QLatin1Char('#')))
-            out << QString() << QStringLiteral("### ") + cleaned;
-        else
-            out << QStringLiteral("- ") + cleaned;
+            return;
+        clean_into(stripped, cleaned);
+        if (cleaned.empty())
+            return;
+        if (stripped.startsWith(QLatin1Char('#'))) {
+            out.add();
+            out.add(QLatin1StringView("### "), std::u32string_view(cleaned));
+        } else {
+            out.add(QLatin1StringView("- "), std::u32string_view(cleaned));
+        }
         emitted = true;
-    }
+    });
 
     if (!emitted)
-        out << FALLBACK_LINE;
-    out << QString() << QStringLiteral("## Umgang mit Unklarheiten")
-        << QStringLiteral("- Bei Widerspruechen gegen leitkerne Regeln die Widerspruchsansicht nutzen.")
-        << QStringLiteral("- Empfehlungen nur nach ausdruecklicher Bestaetigung ausfuehren.")
-        << QStringLiteral("- Aenderungen an echten Dateien nur mit Sicherung und "
-                          "Rueckgaengig-Moeglichkeit speichern.");
-    return trim_space(out.join(QLatin1Char('\n'))) + QLatin1Char('\n');
+        out.add(QStringView(FALLBACK_LINE));
+    out.add();
+    out.add(QLatin1StringView("## Umgang mit Unklarheiten"));
+    out.add(QLatin1StringView("- Bei Widerspruechen gegen leitkerne Regeln die Widerspruchsansicht nutzen."));
+    out.add(QLatin1StringView("- Empfehlungen nur nach ausdruecklicher Bestaetigung ausfuehren."));
+    out.add(QLatin1StringView("- Aenderungen an echten Dateien nur mit Sicherung und "
+                              "Rueckgaengig-Moeglichkeit speichern."));
+    QString text = out.take();
+    if (text_core::trimmed(text).size() != text.size())
+        text = trim_space(text);
+    text += QLatin1Char('\n');
+    return text;
 }
 
 }  // namespace leitkern

@@ -15,17 +15,12 @@ namespace leitkern {
 
 namespace {
 
-char32_t fold(uint c)
-{
-    return QChar::toCaseFolded(static_cast<char32_t>(c));
-}
-
 bool heading_at(const QList<uint>& text, qsizetype at, const QList<uint>& heading)
 {
     if (at + heading.size() > text.size())
         return false;
     for (qsizetype i = 0; i < heading.size(); ++i)
-        if (fold(text[at + i]) != fold(heading[i]))
+        if (fold_case(text[at + i]) != fold_case(heading[i]))
             return false;
     return true;
 }
@@ -49,7 +44,7 @@ QString right_trimmed(const QString& text)
     qsizetype end = chars.size();
     while (end > 0 && is_space(chars[end - 1]))
         --end;
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), end);
+    return from_code_points(std::u32string(chars.cbegin(), chars.cbegin() + end));
 }
 
 const QString APPLY_FAILED = QStringLiteral("Korrektur fehlgeschlagen");

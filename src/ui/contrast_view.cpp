@@ -29,19 +29,21 @@ const QStringList FILTER_VALUES = {
     QStringLiteral("right-only"), QStringLiteral("code"),     QStringLiteral("gaps"),
 };
 
-struct Light {
+struct LightColours {
     const char* background;
     const char* foreground;
 };
 
-Light light_colours(const QString& ampel)
+LightColours light_colours(Light ampel)
 {
-    if (ampel == AMPEL_GREEN)
+    switch (ampel) {
+    case Light::Green:
         return {"#dff0d8", "#1b5e20"};
-    if (ampel == AMPEL_YELLOW)
+    case Light::Yellow:
         return {"#fff4c2", "#6b4d00"};
-    if (ampel == AMPEL_RED)
+    case Light::Red:
         return {"#f2dede", "#7a1f1f"};
+    }
     return {"#ffffff", "#000000"};
 }
 
@@ -49,13 +51,14 @@ ContrastRow placeholder_row(const QString& text)
 {
     ContrastRow row;
     row.left = text;
-    row.status = STATUS_LEFT_ONLY;
+    row.status = RowStatus::LeftOnly;
     return row;
 }
 
 QString search_text(const ContrastRow& row)
 {
-    const QStringList parts = {row.left, row.right, row.status, row.check, row.left_line, row.right_line};
+    const QStringList parts = {row.left,           row.right,     to_text(row.status),
+                               to_text(row.check), row.left_line, row.right_line};
     return lower_text(parts.join(QLatin1Char(' ')));
 }
 
@@ -73,11 +76,11 @@ ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(paren
     auto* legend_row = new QHBoxLayout(legend);
     legend_row->setContentsMargins(0, 0, 0, 0);
     legend_row->setSpacing(6);
-    const QList<std::pair<QString, std::pair<QString, QString>>> legend_items = {
-        {STATUS_EQUAL, {QStringLiteral("sinngleich"), QStringLiteral("same meaning")}},
-        {STATUS_REWORDED, {QStringLiteral("umformuliert"), QStringLiteral("reworded")}},
-        {STATUS_LEFT_ONLY, {QStringLiteral("nur in meiner MD"), QStringLiteral("only in my MD")}},
-        {STATUS_RIGHT_ONLY, {QStringLiteral("nur in neuer MD"), QStringLiteral("only in new MD")}},
+    const QList<std::pair<RowStatus, std::pair<QString, QString>>> legend_items = {
+        {RowStatus::Equal, {QStringLiteral("sinngleich"), QStringLiteral("same meaning")}},
+        {RowStatus::Reworded, {QStringLiteral("umformuliert"), QStringLiteral("reworded")}},
+        {RowStatus::LeftOnly, {QStringLiteral("nur in meiner MD"), QStringLiteral("only in my MD")}},
+        {RowStatus::RightOnly, {QStringLiteral("nur in neuer MD"), QStringLiteral("only in new MD")}},
     };
     for (const auto& [status, texts] : legend_items) {
         auto* label = new QLabel(gui_.tr(texts.first, texts.second), legend);
@@ -233,16 +236,20 @@ QString ContrastView::metrics_text() const
     return metrics_->text();
 }
 
-QString ContrastView::contrast_bg(const QString& status)
+QString ContrastView::contrast_bg(RowStatus status)
 {
-    if (status == STATUS_EQUAL)
+    switch (status) {
+    case RowStatus::Equal:
         return QStringLiteral("#f7fbf7");
-    if (status == STATUS_REWORDED)
+    case RowStatus::Reworded:
         return QStringLiteral("#fffdf5");
-    if (status == STATUS_LEFT_ONLY)
+    case RowStatus::LeftOnly:
         return QStringLiteral("#f2efe4");
-    if (status == STATUS_RIGHT_ONLY)
+    case RowStatus::RightOnly:
         return QStringLiteral("#e7eef8");
+    case RowStatus::None:
+        break;
+    }
     return QStringLiteral("#ffffff");
 }
 
@@ -255,8 +262,8 @@ QString ContrastView::cell_text(const ContrastRow& row, bool left)
     const QString& span = left ? row.left_line : row.right_line;
     if (!span.isEmpty())
         prefix << QStringLiteral("Zeile ") + span;
-    if (!left && !row.check.isEmpty())
-        prefix << row.check;
+    if (!left && row.check != RowCheck::None)
+        prefix << to_text(row.check);
     if (prefix.isEmpty())
         return text;
     return prefix.join(QStringLiteral(" | ")) + QLatin1Char('\n') + text;
@@ -267,10 +274,10 @@ bool ContrastView::filter_match(const ContrastRow& row, const QString& filter)
     if (filter == QLatin1String("all"))
         return true;
     if (filter == QLatin1String("code"))
-        return row.kind == KIND_CODE;
+        return row.kind == UnitKind::Code;
     if (filter == QLatin1String("gaps"))
-        return row.status == STATUS_LEFT_ONLY || row.check == CHECK_CRITICAL;
-    return row.status == filter;
+        return row.status == RowStatus::LeftOnly || row.check == RowCheck::Critical;
+    return to_text(row.status) == filter;
 }
 
 const ContrastView::Cache& ContrastView::contrast_for_current()
@@ -301,9 +308,9 @@ const ContrastView::Cache& ContrastView::contrast_for_current()
     return cache_;
 }
 
-void ContrastView::apply_light(const QString& ampel)
+void ContrastView::apply_light(Light ampel)
 {
-    const Light light = light_colours(ampel);
+    const LightColours light = light_colours(ampel);
     metrics_->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; padding: 2px 4px; }")
                                 .arg(QLatin1String(light.background), QLatin1String(light.foreground)));
 }
@@ -329,9 +336,10 @@ void ContrastView::render()
     metrics_->setText(QStringLiteral("Ampel: %1 | Review: %2 | Original abgedeckt: %3% | Original-Eintraege: "
                                      "%4 | kritisch: %5 | Zusaetze rechts: %6 | Code/Formate: %7 | Scroll: "
                                      "gemeinsame Zeilen")
-                          .arg(metrics.ampel, review_->currentText(), QString::number(metrics.coverage),
-                               QString::number(metrics.original), QString::number(metrics.critical),
-                               QString::number(metrics.right_only), QString::number(metrics.code_rows)));
+                          .arg(to_text(metrics.ampel), review_->currentText(),
+                               QString::number(metrics.coverage), QString::number(metrics.original),
+                               QString::number(metrics.critical), QString::number(metrics.right_only),
+                               QString::number(metrics.code_rows)));
 
     const QString filter = filter_->currentText();
     const QString query = lower_text(trim_space(search_->text()));

@@ -51,7 +51,7 @@ public:
     const QList<ContrastRow>& shown_rows() const { return shown_; }
 
     static QString cell_text(const ContrastRow& row, bool left);
-    static QString contrast_bg(const QString& status);
+    static QString contrast_bg(RowStatus status);
     static bool filter_match(const ContrastRow& row, const QString& filter);
 
 private:
@@ -75,7 +75,7 @@ private:
     void clear_search();
     void build_search_bar(QWidget* bar);
     void build_table(QWidget* frame);
-    void apply_light(const QString& ampel);
+    void apply_light(Light ampel);
 
     InstructionGui& gui_;
     Cache cache_;

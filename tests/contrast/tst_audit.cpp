@@ -16,15 +16,16 @@ using namespace leitkern;
 namespace QTest {
 template <> char* toString(const AuditRow& row)
 {
-    const QString text = QStringLiteral("%1|%2|%3|%4|%5|%6|%7/%8/%9/%10/%11/%12/%13")
-                             .arg(row.source, row.project, row.title, row.path, row.review, row.ampel)
-                             .arg(row.coverage)
-                             .arg(row.original)
-                             .arg(row.covered)
-                             .arg(row.critical)
-                             .arg(row.left_only)
-                             .arg(row.right_only)
-                             .arg(row.code_rows);
+    const QString text =
+        QStringLiteral("%1|%2|%3|%4|%5|%6|%7/%8/%9/%10/%11/%12/%13")
+            .arg(row.source, row.project, row.title, row.path, row.review, to_text(row.ampel))
+            .arg(row.coverage)
+            .arg(row.original)
+            .arg(row.covered)
+            .arg(row.critical)
+            .arg(row.left_only)
+            .arg(row.right_only)
+            .arg(row.code_rows);
     return qstrdup(text.toUtf8().constData());
 }
 }  // namespace QTest
@@ -79,7 +80,7 @@ AuditRow sample_row()
     row.title = QStringLiteral("AGENTS.md");
     row.path = QStringLiteral("E:\\codex\\AGENTS.md");
     row.review = QStringLiteral("ungeprüft");
-    row.ampel = QStringLiteral("gelb");
+    row.ampel = Light::Yellow;
     row.coverage = 38;
     row.original = 8;
     row.covered = 3;

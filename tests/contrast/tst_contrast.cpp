@@ -14,11 +14,11 @@ using namespace leitkern;
 namespace QTest {
 template <> char* toString(const ContrastRow& row)
 {
-    return qstrdup(
-        QStringLiteral("{left=%1 right=%2 status=%3 kind=%4 check=%5 lines=%6/%7}")
-            .arg(row.left, row.right, row.status, row.kind, row.check, row.left_line, row.right_line)
-            .toUtf8()
-            .constData());
+    return qstrdup(QStringLiteral("{left=%1 right=%2 status=%3 kind=%4 check=%5 lines=%6/%7}")
+                       .arg(row.left, row.right, to_text(row.status), to_text(row.kind), to_text(row.check),
+                            row.left_line, row.right_line)
+                       .toUtf8()
+                       .constData());
 }
 template <> char* toString(const ContrastMetrics& m)
 {
@@ -31,7 +31,7 @@ template <> char* toString(const ContrastMetrics& m)
                        .arg(m.right_only)
                        .arg(m.code_rows)
                        .arg(m.critical)
-                       .arg(m.ampel)
+                       .arg(to_text(m.ampel))
                        .toUtf8()
                        .constData());
 }
@@ -91,7 +91,7 @@ CompareUnit bare_unit(const QString& key, const QSet<QString>& tokens = {}, int 
     unit.tokens = tokens;
     unit.line = line;
     unit.line_end = line;
-    unit.kind = KIND_RULE;
+    unit.kind = UnitKind::Rule;
     return unit;
 }
 
@@ -140,6 +140,10 @@ class TestContrast : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void value_texts_data();
+    void value_texts();
+    void byte_order_marks_are_kept_data();
+    void byte_order_marks_are_kept();
     void reference_lines_data();
     void reference_lines();
     void reference_texts_data();
@@ -167,6 +171,69 @@ private Q_SLOTS:
     void metrics();
     void skipping_never_changes_rows();
 };
+
+void TestContrast::value_texts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("status equal") << to_text(RowStatus::Equal) << u"equal"_qs;
+    QTest::newRow("status reworded") << to_text(RowStatus::Reworded) << u"reworded"_qs;
+    QTest::newRow("status left-only") << to_text(RowStatus::LeftOnly) << u"left-only"_qs;
+    QTest::newRow("status right-only") << to_text(RowStatus::RightOnly) << u"right-only"_qs;
+    QTest::newRow("status of a placeholder") << to_text(RowStatus::None) << QString();
+    QTest::newRow("kind heading") << to_text(UnitKind::Heading) << u"heading"_qs;
+    QTest::newRow("kind rule") << to_text(UnitKind::Rule) << u"rule"_qs;
+    QTest::newRow("kind code") << to_text(UnitKind::Code) << u"code"_qs;
+    QTest::newRow("kind note") << to_text(UnitKind::Note) << u"note"_qs;
+    QTest::newRow("check loss") << to_text(RowCheck::Loss) << u"möglicher Bedeutungsverlust"_qs;
+    QTest::newRow("check extra") << to_text(RowCheck::Extra) << u"Zusatzregel"_qs;
+    QTest::newRow("check format") << to_text(RowCheck::Format) << u"Format erhalten"_qs;
+    QTest::newRow("check critical") << to_text(RowCheck::Critical) << u"kritische Details prüfen"_qs;
+    QTest::newRow("check equivalent") << to_text(RowCheck::Equivalent) << u"gleichwertig"_qs;
+    QTest::newRow("check review") << to_text(RowCheck::Review) << u"gleichwertig prüfen"_qs;
+    QTest::newRow("light red") << to_text(Light::Red) << u"rot"_qs;
+    QTest::newRow("light yellow") << to_text(Light::Yellow) << u"gelb"_qs;
+    QTest::newRow("light green") << to_text(Light::Green) << u"gruen"_qs;
+    QTest::newRow("text back to status")
+        << to_text(status_from_text(u"right-only"_qs).value_or(RowStatus::None)) << u"right-only"_qs;
+    QTest::newRow("text back to check")
+        << to_text(check_from_text(u"kritische Details prüfen"_qs).value_or(RowCheck::None))
+        << u"kritische Details prüfen"_qs;
+    QTest::newRow("unknown light text")
+        << (light_from_text(u"Rot"_qs) ? u"known"_qs : u"unknown"_qs) << u"unknown"_qs;
+}
+
+void TestContrast::value_texts()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
+}
+
+void TestContrast::byte_order_marks_are_kept_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");  // status|left|right
+
+    QTest::newRow("at the start of a bullet's text")
+        << u"- \uFEFFabc"_qs << QStringList{u"equal|- \uFEFFabc|- \uFEFFabc"_qs};
+    QTest::newRow("at the start of the line")
+        << u"\uFEFF- abc"_qs << QStringList{u"equal|\uFEFF- abc|- \uFEFF- abc"_qs};
+    QTest::newRow("inside a heading") << u"# A\uFEFFB"_qs << QStringList{u"equal|# A\uFEFFB|### A\uFEFFB"_qs};
+    QTest::newRow("after a number marker")
+        << u"1. \uFEFF12 Tage"_qs << QStringList{u"equal|1. \uFEFF12 Tage|- \uFEFF12 Tage"_qs};
+}
+
+void TestContrast::byte_order_marks_are_kept()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    QStringList got;
+    for (const ContrastRow& row : rows_with_left(semantic_contrast_rows(record_with(text))))
+        got << QStringList{to_text(row.status), row.left, row.right}.join(u'|');
+    QCOMPARE(got, rows);
+}
 
 void TestContrast::reference_lines_data()
 {
@@ -213,15 +280,19 @@ void TestContrast::reference_texts_data()
     for (const auto& item : vectors.at("texts")) {
         QList<ContrastRow> rows;
         for (const auto& r : item.at("rows")) {
-            rows << ContrastRow{from_std(r.at("left")),      from_std(r.at("right")),
-                                from_std(r.at("status")),    from_std(r.at("kind")),
-                                from_std(r.at("check")),     from_std(r.at("left_line")),
+            rows << ContrastRow{from_std(r.at("left")),
+                                from_std(r.at("right")),
+                                status_from_text(from_std(r.at("status"))).value(),
+                                kind_from_text(from_std(r.at("kind"))).value(),
+                                check_from_text(from_std(r.at("check"))).value(),
+                                from_std(r.at("left_line")),
                                 from_std(r.at("right_line"))};
         }
         const auto& m = item.at("metrics");
-        const ContrastMetrics metrics{m.at("original"),  m.at("covered"),        m.at("coverage"),
-                                      m.at("left_only"), m.at("right_only"),     m.at("code_rows"),
-                                      m.at("critical"),  from_std(m.at("ampel"))};
+        const ContrastMetrics metrics{m.at("original"),   m.at("covered"),
+                                      m.at("coverage"),   m.at("left_only"),
+                                      m.at("right_only"), m.at("code_rows"),
+                                      m.at("critical"),   light_from_text(from_std(m.at("ampel"))).value()};
         const std::string name = item.at("name").get<std::string>();
         QTest::newRow(name.c_str()) << from_std(item.at("text").get<std::string>()) << rows << metrics;
     }
@@ -322,9 +393,9 @@ void TestContrast::units()
     QFETCH(QStringList, summary);
     QStringList got;
     for (const CompareUnit& unit : markdown_compare_units(text)) {
-        got << unit.kind + u':' + QString::number(unit.line) + u'-' + QString::number(unit.line_end) + u':' +
-                   unit.text;
-        if (unit.kind == KIND_CODE) {
+        got << to_text(unit.kind) + u':' + QString::number(unit.line) + u'-' +
+                   QString::number(unit.line_end) + u':' + unit.text;
+        if (unit.kind == UnitKind::Code) {
             QCOMPARE(unit.key, CODE_BLOCK_KEY);
             QCOMPARE(unit.tokens, (QSet<QString>{u"code"_qs, u"format"_qs}));
         }
@@ -356,30 +427,33 @@ void TestContrast::line_span()
 
 void TestContrast::row_check_data()
 {
-    QTest::addColumn<QString>("status");
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<RowStatus>("status");
+    QTest::addColumn<UnitKind>("kind");
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
-    QTest::addColumn<QString>("check");
+    QTest::addColumn<RowCheck>("check");
 
-    QTest::newRow("left-only first") << STATUS_LEFT_ONLY << KIND_CODE << u"1"_qs << QString() << CHECK_LOSS;
-    QTest::newRow("right-only") << STATUS_RIGHT_ONLY << KIND_RULE << QString() << u"1"_qs << CHECK_EXTRA;
+    QTest::newRow("left-only first") << RowStatus::LeftOnly << UnitKind::Code << u"1"_qs << QString()
+                                     << RowCheck::Loss;
+    QTest::newRow("right-only") << RowStatus::RightOnly << UnitKind::Rule << QString() << u"1"_qs
+                                << RowCheck::Extra;
     QTest::newRow("code before critical details")
-        << STATUS_REWORDED << KIND_CODE << u"a 1"_qs << u"b"_qs << CHECK_FORMAT;
-    QTest::newRow("lost number") << STATUS_EQUAL << KIND_RULE << u"12 Tage"_qs << u"Tage"_qs
-                                 << CHECK_CRITICAL;
+        << RowStatus::Reworded << UnitKind::Code << u"a 1"_qs << u"b"_qs << RowCheck::Format;
+    QTest::newRow("lost number") << RowStatus::Equal << UnitKind::Rule << u"12 Tage"_qs << u"Tage"_qs
+                                 << RowCheck::Critical;
     QTest::newRow("added detail is fine")
-        << STATUS_REWORDED << KIND_RULE << u"Tage"_qs << u"12 Tage"_qs << CHECK_REVIEW;
-    QTest::newRow("equal") << STATUS_EQUAL << KIND_HEADING << u"a.md"_qs << u"A.MD"_qs << CHECK_EQUIVALENT;
+        << RowStatus::Reworded << UnitKind::Rule << u"Tage"_qs << u"12 Tage"_qs << RowCheck::Review;
+    QTest::newRow("equal") << RowStatus::Equal << UnitKind::Heading << u"a.md"_qs << u"A.MD"_qs
+                           << RowCheck::Equivalent;
 }
 
 void TestContrast::row_check()
 {
-    QFETCH(QString, status);
-    QFETCH(QString, kind);
+    QFETCH(RowStatus, status);
+    QFETCH(UnitKind, kind);
     QFETCH(QString, left);
     QFETCH(QString, right);
-    QFETCH(QString, check);
+    QFETCH(RowCheck, check);
     QCOMPARE(leitkern::row_check(status, kind, left, right), check);
 }
 
@@ -389,71 +463,73 @@ void TestContrast::row_kind_and_status()
         markdown_compare_units(u"# Kopf\nCode, Formatvorlage und Original\n```\nx\n```"_qs);
     QCOMPARE(units.size(), 3);
     const ContrastRow heading_only = contrast_row(&units[0], nullptr);
-    QCOMPARE(heading_only.kind, KIND_HEADING);
-    QCOMPARE(heading_only.status, STATUS_LEFT_ONLY);
+    QCOMPARE(heading_only.kind, UnitKind::Heading);
+    QCOMPARE(heading_only.status, RowStatus::LeftOnly);
     QCOMPARE(heading_only.right_line, QString());
     // A rule line whose key is the code key makes the row a code row.
     const ContrastRow rule_with_code_words = contrast_row(&units[1], &units[0]);
-    QCOMPARE(rule_with_code_words.kind, KIND_CODE);
-    QCOMPARE(rule_with_code_words.check, CHECK_FORMAT);
+    QCOMPARE(rule_with_code_words.kind, UnitKind::Code);
+    QCOMPARE(rule_with_code_words.check, RowCheck::Format);
     const ContrastRow right_code = contrast_row(nullptr, &units[2]);
-    QCOMPARE(right_code.kind, KIND_CODE);
+    QCOMPARE(right_code.kind, UnitKind::Code);
     QCOMPARE(right_code.right_line, u"3-5"_qs);
     // Code blocks are equal only when their whole texts give the same key.
-    QCOMPARE(semantic_status(units[2].text, u"```\ny\n```"_qs), STATUS_REWORDED);
-    QCOMPARE(semantic_status(units[2].text, u"```\n  X\n```"_qs), STATUS_EQUAL);
+    QCOMPARE(semantic_status(units[2].text, u"```\ny\n```"_qs), RowStatus::Reworded);
+    QCOMPARE(semantic_status(units[2].text, u"```\n  X\n```"_qs), RowStatus::Equal);
     // Its key equals the code key, so it pairs with any block at similarity 1.0.
     QCOMPARE(semantic_similarity(units[1], units[2]), 1.0);
     const QList<ContrastRow> rows = align_units({units[1]}, {units[2]});
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(rows[0].status, STATUS_REWORDED);
-    QCOMPARE(rows[0].check, CHECK_FORMAT);
+    QCOMPARE(rows[0].status, RowStatus::Reworded);
+    QCOMPARE(rows[0].check, RowCheck::Format);
 }
 
 void TestContrast::file_scenarios_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("left_rows");  // status|kind|check|left_line|right_line
-    QTest::addColumn<QString>("ampel");
+    QTest::addColumn<Light>("ampel");
 
     // The perfect text's body starts at line 14, after the thirteen preamble lines.
     QTest::newRow("numbered item loses its number and turns the light red")
         << u"1. Erster Schritt"_qs << QStringList{u"equal|rule|kritische Details prüfen|1|14"_qs}
-        << AMPEL_RED;
+        << Light::Red;
     QTest::newRow("lines of equals signs and asterisks find no partner")
         << u"=====\n***\n- Regel eins"_qs
         << QStringList{u"left-only|rule|möglicher Bedeutungsverlust|1|"_qs,
                        u"left-only|rule|möglicher Bedeutungsverlust|2|"_qs,
                        u"equal|rule|gleichwertig|3|16"_qs}
-        << AMPEL_RED;
+        << Light::Red;
     QTest::newRow("a rule of hyphens pairs with its bullet")
         << u"---\n- Regel"_qs
         << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"equal|rule|gleichwertig|2|15"_qs}
-        << AMPEL_YELLOW;
+        << Light::Yellow;
     QTest::newRow("code blocks pair with their copies")
         << u"- a\n```ps1\nGet-Item E:\\x\n```\n- b"_qs
         << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"equal|code|Format erhalten|2-4|16-18"_qs,
                        u"equal|rule|gleichwertig|5|19"_qs}
-        << AMPEL_YELLOW;
+        << Light::Yellow;
     QTest::newRow("a rule holding the three code words is a code row")
         << u"Code, Formatvorlage und Original beachten\n```\nx\n```"_qs
         << QStringList{u"equal|code|Format erhalten|1|14"_qs, u"equal|code|Format erhalten|2-4|16-18"_qs}
-        << AMPEL_YELLOW;
+        << Light::Yellow;
     QTest::newRow("unclosed block swallows the closing section")
         << u"- a\n```\nx\n\ny"_qs
         << QStringList{u"equal|rule|gleichwertig|1|14"_qs, u"reworded|code|Format erhalten|2-5|16-24"_qs}
-        << AMPEL_YELLOW;
+        << Light::Yellow;
 }
 
 void TestContrast::file_scenarios()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, left_rows);
-    QFETCH(QString, ampel);
+    QFETCH(Light, ampel);
     const QList<ContrastRow> rows = semantic_contrast_rows(record_with(text));
     QStringList got;
     for (const ContrastRow& row : rows_with_left(rows))
-        got << QStringList{row.status, row.kind, row.check, row.left_line, row.right_line}.join(u'|');
+        got << QStringList{to_text(row.status), to_text(row.kind), to_text(row.check), row.left_line,
+                           row.right_line}
+                   .join(u'|');
     QCOMPARE(got, left_rows);
     QCOMPARE(contrast_metrics(rows).ampel, ampel);
 }
@@ -465,15 +541,15 @@ void TestContrast::empty_file()
     const QList<CompareUnit> right = markdown_compare_units(perfect_instruction_text(record));
     QCOMPARE(rows.size(), right.size());
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        QCOMPARE(rows[i].status, STATUS_RIGHT_ONLY);
-        QCOMPARE(rows[i].check, CHECK_EXTRA);
+        QCOMPARE(rows[i].status, RowStatus::RightOnly);
+        QCOMPARE(rows[i].check, RowCheck::Extra);
         QCOMPARE(rows[i].right, right[i].text);
         QCOMPARE(rows[i].left_line, QString());
     }
     const ContrastMetrics metrics = contrast_metrics(rows);
     QCOMPARE(metrics.original, 0);
     QCOMPARE(metrics.coverage, 100);
-    QCOMPARE(metrics.ampel, AMPEL_YELLOW);
+    QCOMPARE(metrics.ampel, Light::Yellow);
     QVERIFY(align_units({}, {}).isEmpty());
 }
 
@@ -507,7 +583,7 @@ void TestContrast::pairing_threshold()
     QVERIFY(similarity == 0.72 || similarity == 0.71);
     const QList<ContrastRow> rows = align_units({left}, {right});
     QCOMPARE(rows.size(), paired ? 1 : 2);
-    QCOMPARE(rows.first().status, paired ? STATUS_REWORDED : STATUS_LEFT_ONLY);
+    QCOMPARE(rows.first().status, paired ? RowStatus::Reworded : RowStatus::LeftOnly);
     QCOMPARE(rows, plain_alignment({left}, {right}));
 }
 
@@ -521,7 +597,7 @@ void TestContrast::first_near_match_stops_the_search()
     const QList<ContrastRow> rows = align_units({left}, right);
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].right_line, u"1"_qs);
-    QCOMPARE(rows[1].status, STATUS_RIGHT_ONLY);
+    QCOMPARE(rows[1].status, RowStatus::RightOnly);
 }
 
 void TestContrast::equal_scores_keep_the_earliest()
@@ -541,7 +617,7 @@ void TestContrast::far_pairing_skips_right_units()
     const QList<ContrastRow> rows = align_units(left, right);
     QStringList got;
     for (const ContrastRow& row : rows)
-        got << row.status + u':' + row.left_line + u'/' + row.right_line;
+        got << to_text(row.status) + u':' + row.left_line + u'/' + row.right_line;
     QCOMPARE(got,
              (QStringList{u"right-only:/1"_qs, u"right-only:/2"_qs, u"equal:1/3"_qs, u"left-only:2/"_qs}));
 }
@@ -551,29 +627,30 @@ void TestContrast::metrics_data()
     QTest::addColumn<QList<ContrastRow>>("rows");
     QTest::addColumn<ContrastMetrics>("metrics");
 
-    const ContrastRow pair{u"a"_qs, u"b"_qs, STATUS_REWORDED, KIND_RULE, CHECK_REVIEW, u"1"_qs, u"1"_qs};
-    const ContrastRow lost{u"a"_qs, {}, STATUS_LEFT_ONLY, KIND_RULE, CHECK_LOSS, u"1"_qs, {}};
-    const ContrastRow extra{{}, u"b"_qs, STATUS_RIGHT_ONLY, KIND_CODE, CHECK_EXTRA, {}, u"1"_qs};
-    const ContrastRow critical{u"a 1"_qs,      u"b"_qs, STATUS_REWORDED, KIND_RULE,
-                               CHECK_CRITICAL, u"1"_qs, u"1"_qs};
+    const ContrastRow pair{u"a"_qs, u"b"_qs, RowStatus::Reworded, UnitKind::Rule, RowCheck::Review,
+                           u"1"_qs, u"1"_qs};
+    const ContrastRow lost{u"a"_qs, {}, RowStatus::LeftOnly, UnitKind::Rule, RowCheck::Loss, u"1"_qs, {}};
+    const ContrastRow extra{{}, u"b"_qs, RowStatus::RightOnly, UnitKind::Code, RowCheck::Extra, {}, u"1"_qs};
+    const ContrastRow critical{u"a 1"_qs, u"b"_qs, RowStatus::Reworded, UnitKind::Rule, RowCheck::Critical,
+                               u"1"_qs,   u"1"_qs};
     // The side-by-side view passes a placeholder row without kind and check.
     const ContrastRow placeholder{{}, u"Hinweis"_qs, {}, {}, {}, {}, {}};
 
-    QTest::newRow("no rows") << QList<ContrastRow>() << ContrastMetrics{0, 0, 100, 0, 0, 0, 0, AMPEL_GREEN};
+    QTest::newRow("no rows") << QList<ContrastRow>() << ContrastMetrics{0, 0, 100, 0, 0, 0, 0, Light::Green};
     QTest::newRow("everything paired is green")
-        << QList<ContrastRow>{pair, pair} << ContrastMetrics{2, 2, 100, 0, 0, 0, 0, AMPEL_GREEN};
+        << QList<ContrastRow>{pair, pair} << ContrastMetrics{2, 2, 100, 0, 0, 0, 0, Light::Green};
     QTest::newRow("right-only turns yellow")
-        << QList<ContrastRow>{pair, extra} << ContrastMetrics{1, 1, 100, 0, 1, 1, 0, AMPEL_YELLOW};
+        << QList<ContrastRow>{pair, extra} << ContrastMetrics{1, 1, 100, 0, 1, 1, 0, Light::Yellow};
     QTest::newRow("critical turns red")
-        << QList<ContrastRow>{critical, extra} << ContrastMetrics{1, 1, 100, 0, 1, 1, 1, AMPEL_RED};
+        << QList<ContrastRow>{critical, extra} << ContrastMetrics{1, 1, 100, 0, 1, 1, 1, Light::Red};
     QTest::newRow("coverage 12.5 rounds to 12") << (QList<ContrastRow>{pair} + QList<ContrastRow>(7, lost))
-                                                << ContrastMetrics{8, 1, 12, 7, 0, 0, 7, AMPEL_RED};
+                                                << ContrastMetrics{8, 1, 12, 7, 0, 0, 7, Light::Red};
     QTest::newRow("coverage 37.5 rounds to 38") << (QList<ContrastRow>(3, pair) + QList<ContrastRow>(5, lost))
-                                                << ContrastMetrics{8, 3, 38, 5, 0, 0, 5, AMPEL_RED};
+                                                << ContrastMetrics{8, 3, 38, 5, 0, 0, 5, Light::Red};
     QTest::newRow("coverage 2/3 rounds to 67")
-        << QList<ContrastRow>{pair, pair, lost} << ContrastMetrics{3, 2, 67, 1, 0, 0, 1, AMPEL_RED};
+        << QList<ContrastRow>{pair, pair, lost} << ContrastMetrics{3, 2, 67, 1, 0, 0, 1, Light::Red};
     QTest::newRow("placeholder row counts by emptiness only")
-        << QList<ContrastRow>{placeholder} << ContrastMetrics{0, 0, 100, 0, 1, 0, 0, AMPEL_YELLOW};
+        << QList<ContrastRow>{placeholder} << ContrastMetrics{0, 0, 100, 0, 1, 0, 0, Light::Yellow};
 }
 
 void TestContrast::metrics()

@@ -98,6 +98,9 @@ void TestPerfect::cleaning_data()
     QTest::newRow("two asterisks leave nothing") << u"**"_qs << QString();
     QTest::newRow("whitespace runs collapse") << u"a \t  b\u3000c"_qs << u"a b c"_qs;
     QTest::newRow("single underscores stay") << u"_kursiv_"_qs << u"_kursiv_"_qs;
+    QTest::newRow("byte order mark after the bullet stays") << u"- \uFEFFabc"_qs << u"\uFEFFabc"_qs;
+    QTest::newRow("byte order mark at the start stays") << u"\uFEFFabc"_qs << u"\uFEFFabc"_qs;
+    QTest::newRow("byte order mark inside stays") << u"a\uFEFF b"_qs << u"a\uFEFF b"_qs;
 }
 
 void TestPerfect::cleaning()
@@ -131,6 +134,8 @@ void TestPerfect::body_data()
     QTest::newRow("lines that clean to nothing are skipped") << u"**\n\n   \n- a"_qs << u"- a\n"_qs;
     QTest::newRow("CR LF, CR and line separators split lines")
         << u"a\r\nb\rc\u2028d\u0085e"_qs << u"- a\n- b\n- c\n- d\n- e\n"_qs;
+    QTest::newRow("byte order marks at line starts and inside stay")
+        << u"\uFEFFa\n- \uFEFFb\n# \uFEFFc\uFEFF"_qs << u"- \uFEFFa\n- \uFEFFb\n\n### \uFEFFc\uFEFF\n"_qs;
 }
 
 void TestPerfect::body()

@@ -117,9 +117,9 @@ QList<ContrastRow> expected_rows(const QList<ContrastRow>& rows, const QString& 
     for (const ContrastRow& row : rows) {
         if (!ContrastView::filter_match(row, filter))
             continue;
-        const QString haystack = lower_text(
-            QStringList{row.left, row.right, row.status, row.check, row.left_line, row.right_line}.join(
-                QLatin1Char(' ')));
+        const QString haystack = lower_text(QStringList{row.left, row.right, to_text(row.status),
+                                                        to_text(row.check), row.left_line, row.right_line}
+                                                .join(QLatin1Char(' ')));
         if (!q.isEmpty() && !haystack.contains(q))
             continue;
         out << row;
@@ -168,20 +168,21 @@ void TestContrastView::cell_text_data()
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
 
-    ContrastRow pair{QStringLiteral("- a"), QStringLiteral("- b"), STATUS_REWORDED,     KIND_RULE,
-                     CHECK_REVIEW,          QStringLiteral("3"),   QStringLiteral("17")};
+    ContrastRow pair{QStringLiteral("- a"), QStringLiteral("- b"), RowStatus::Reworded, UnitKind::Rule,
+                     RowCheck::Review,      QStringLiteral("3"),   QStringLiteral("17")};
     QTest::newRow("pair: span on the left, span and check on the right")
         << pair << QStringLiteral("Zeile 3\n- a") << QStringLiteral("Zeile 17 | gleichwertig prüfen\n- b");
-    ContrastRow right_only{{}, QStringLiteral("- neu"), STATUS_RIGHT_ONLY, KIND_RULE, CHECK_EXTRA,
+    ContrastRow right_only{{}, QStringLiteral("- neu"), RowStatus::RightOnly, UnitKind::Rule, RowCheck::Extra,
                            {}, QStringLiteral("2")};
     QTest::newRow("right-only: empty left cell")
         << right_only << QString() << QStringLiteral("Zeile 2 | Zusatzregel\n- neu");
-    ContrastRow code{QStringLiteral("```\nx\n```"), {}, STATUS_LEFT_ONLY, KIND_CODE, CHECK_LOSS,
+    ContrastRow code{QStringLiteral("```\nx\n```"), {}, RowStatus::LeftOnly, UnitKind::Code, RowCheck::Loss,
                      QStringLiteral("7-9"),         {}};
     QTest::newRow("code block span") << code << QStringLiteral("Zeile 7-9\n```\nx\n```") << QString();
-    ContrastRow bare{QStringLiteral("Keine Datei ausgewaehlt."), {}, STATUS_LEFT_ONLY, {}, {}, {}, {}};
+    ContrastRow bare{QStringLiteral("Keine Datei ausgewaehlt."), {}, RowStatus::LeftOnly, {}, {}, {}, {}};
     QTest::newRow("no span, no prefix") << bare << QStringLiteral("Keine Datei ausgewaehlt.") << QString();
-    ContrastRow check_only{{}, QStringLiteral("x"), STATUS_RIGHT_ONLY, KIND_NOTE, CHECK_EXTRA, {}, {}};
+    ContrastRow check_only{{}, QStringLiteral("x"), RowStatus::RightOnly, UnitKind::Note, RowCheck::Extra, {},
+                           {}};
     QTest::newRow("right without span: check alone")
         << check_only << QString() << QStringLiteral("Zusatzregel\nx");
 }
@@ -197,19 +198,18 @@ void TestContrastView::cell_text()
 
 void TestContrastView::colours_by_status_data()
 {
-    QTest::addColumn<QString>("status");
+    QTest::addColumn<RowStatus>("status");
     QTest::addColumn<QString>("colour");
-    QTest::newRow("equal") << STATUS_EQUAL << QStringLiteral("#f7fbf7");
-    QTest::newRow("reworded") << STATUS_REWORDED << QStringLiteral("#fffdf5");
-    QTest::newRow("left-only") << STATUS_LEFT_ONLY << QStringLiteral("#f2efe4");
-    QTest::newRow("right-only") << STATUS_RIGHT_ONLY << QStringLiteral("#e7eef8");
-    QTest::newRow("unknown") << QStringLiteral("other") << QStringLiteral("#ffffff");
-    QTest::newRow("missing") << QString() << QStringLiteral("#ffffff");
+    QTest::newRow("equal") << RowStatus::Equal << QStringLiteral("#f7fbf7");
+    QTest::newRow("reworded") << RowStatus::Reworded << QStringLiteral("#fffdf5");
+    QTest::newRow("left-only") << RowStatus::LeftOnly << QStringLiteral("#f2efe4");
+    QTest::newRow("right-only") << RowStatus::RightOnly << QStringLiteral("#e7eef8");
+    QTest::newRow("missing") << RowStatus::None << QStringLiteral("#ffffff");
 }
 
 void TestContrastView::colours_by_status()
 {
-    QFETCH(QString, status);
+    QFETCH(RowStatus, status);
     QFETCH(QString, colour);
     QCOMPARE(ContrastView::contrast_bg(status), colour);
 }
@@ -312,7 +312,7 @@ void TestContrastView::metrics_ignore_filter_and_search()
         QStringLiteral("Ampel: %1 | Review: ungeprüft | Original abgedeckt: %2% | Original-Eintraege: "
                        "%3 | kritisch: %4 | Zusaetze rechts: %5 | Code/Formate: %6 | Scroll: "
                        "gemeinsame Zeilen")
-            .arg(m.ampel)
+            .arg(to_text(m.ampel))
             .arg(m.coverage)
             .arg(m.original)
             .arg(m.critical)
@@ -323,7 +323,7 @@ void TestContrastView::metrics_ignore_filter_and_search()
     s.type_search(QStringLiteral("get-item"));
     QCOMPARE(s.view->metrics_text(), expected);
     // The numbered item and the row of equals signs make this file critical.
-    QCOMPARE(m.ampel, AMPEL_RED);
+    QCOMPARE(m.ampel, Light::Red);
     QCOMPARE(pixel_of(s.view->metrics_label()), QColor(QStringLiteral("#f2dede")));
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace leitkern {
+
+// Writes JSON in the program's layout (that of dump_json: two-space indentation, one key
+// or element per line, ": " after keys, non-ASCII characters as they are) piece by piece,
+// handing the bytes to `sink` about a megabyte at a time, so that a large answer never
+// exists as a document tree or as one string.
+class JsonStream {
+public:
+    explicit JsonStream(std::function<void(const QByteArray&)> sink);
+    JsonStream(const JsonStream&) = delete;
+    JsonStream& operator=(const JsonStream&) = delete;
+
+    void begin_array();
+    void end_array();
+    void begin_object();
+    void end_object();
+    // Starts the member `name` (plain ASCII) of the open object; its value follows.
+    void key(std::string_view name);
+    void value(const QString& text);
+    void value(long long number);
+    void value(bool flag);
+    void null();
+    // Appends raw bytes (a closing line end) and hands everything over.
+    void finish(std::string_view tail = {});
+
+private:
+    void before_value();
+    void close(char bracket);
+    void indent();
+    void append_escaped(const QString& text);
+    void flush_if_full();
+
+    struct Level {
+        bool object = false;
+        int count = 0;
+    };
+    std::function<void(const QByteArray&)> sink_;
+    std::vector<Level> levels_;
+    bool after_key_ = false;
+    QByteArray buffer_;
+};
+
+}  // namespace leitkern

@@ -1,0 +1,404 @@
+#include "contrast/alignment.h"
+
+#include "catalogue/text.h"
+#include "catalogue/text_core.h"
+#include "contrast/markdown_marks.h"
+#include "contrast/sequence_ratio.h"
+#include "contrast/token_scan.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace leitkern::align {
+
+namespace {
+
+using u32view = std::u32string_view;
+
+constexpr size_t LCS_BOUND_MAX_WORDS = 16;
+
+void add_code_unit(Side& side, const std::vector<QStringView>& lines, int first, int last)
+{
+    QString text;
+    qsizetype size = 0;
+    for (const QStringView line : lines)
+        size += line.size() + 1;
+    text.reserve(size);
+    for (size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0)
+            text += QLatin1Char('\n');
+        text += lines[k];
+    }
+    text = trim_space(text);
+    if (text.isEmpty())
+        return;
+    side.blocks.push_back(std::move(text));
+    Unit unit;
+    unit.text = side.blocks.back();
+    unit.key_begin = std::uint32_t(side.keys.size());
+    side.keys.append(scan::CODE_KEY);
+    unit.key_size = std::uint32_t(scan::CODE_KEY.size());
+    unit.line = first;
+    unit.line_end = last;
+    unit.kind = UnitKind::Code;
+    unit.code_block = true;
+    side.units.push_back(unit);
+}
+
+// What the bounds need of a unit, built step by step and only when a pair is not settled
+// by what is there already.
+struct Prepared {
+    int stage = 0;
+    std::vector<int> tokens;                           // sorted distinct token ids
+    std::vector<std::pair<char32_t, int>> characters;  // sorted character counts of the key
+    PreparedRight right;                               // right-hand units only
+};
+
+enum Stage { TOKENS = 1, CHARACTERS = 2, RIGHT_TEXT = 3 };
+
+class Alignment {
+public:
+    Alignment(const Side& left, const Side& right) : left_(left), right_(right)
+    {
+        reset(prepared_left_, left.units.size());
+        reset(prepared_right_, right.units.size());
+        token_ids_.clear();
+    }
+
+    bool relevant_similarity(size_t l, size_t r, double best, double& similarity);
+
+private:
+    static void reset(std::vector<Prepared>& prepared, size_t n)
+    {
+        if (prepared.size() < n)
+            prepared.resize(n);
+        for (size_t k = 0; k < n; ++k)
+            prepared[k].stage = 0;
+    }
+
+    int token_id(u32view token)
+    {
+        const auto [it, added] = token_ids_.try_emplace(token, int(token_ids_.size()));
+        return it->second;
+    }
+
+    const Prepared& prepared(const Side& side, std::vector<Prepared>& all, size_t index, int stage);
+
+    const Side& left_;
+    const Side& right_;
+    static thread_local std::vector<Prepared> prepared_left_;
+    static thread_local std::vector<Prepared> prepared_right_;
+    static thread_local std::unordered_map<u32view, int> token_ids_;
+};
+
+thread_local std::vector<Prepared> Alignment::prepared_left_;
+thread_local std::vector<Prepared> Alignment::prepared_right_;
+thread_local std::unordered_map<u32view, int> Alignment::token_ids_;
+
+const Prepared& Alignment::prepared(const Side& side, std::vector<Prepared>& all, size_t index, int stage)
+{
+    Prepared& p = all[index];
+    const Unit& unit = side.units[index];
+    const u32view key = side.key(unit);
+    if (p.stage < TOKENS) {
+        p.tokens.clear();
+        if (unit.given_tokens >= 0) {
+            for (const std::u32string& token : side.given_tokens[size_t(unit.given_tokens)])
+                p.tokens.push_back(token_id(token));
+        } else if (unit.code_block) {
+            p.tokens.push_back(token_id(U"code"));
+            p.tokens.push_back(token_id(U"format"));
+        } else if (key == scan::CODE_KEY) {
+            p.tokens.push_back(token_id(scan::CODE_KEY));
+        } else {
+            scan::for_each_token(key, [&](u32view token) { p.tokens.push_back(token_id(token)); });
+        }
+        std::sort(p.tokens.begin(), p.tokens.end());
+        p.tokens.erase(std::unique(p.tokens.begin(), p.tokens.end()), p.tokens.end());
+        p.stage = TOKENS;
+    }
+    if (stage >= CHARACTERS && p.stage < CHARACTERS) {
+        thread_local std::u32string sorted;
+        sorted.assign(key);
+        std::sort(sorted.begin(), sorted.end());
+        p.characters.clear();
+        for (size_t k = 0; k < sorted.size();) {
+            size_t end = k;
+            while (end < sorted.size() && sorted[end] == sorted[k])
+                ++end;
+            p.characters.emplace_back(sorted[k], int(end - k));
+            k = end;
+        }
+        p.stage = CHARACTERS;
+    }
+    if (stage >= RIGHT_TEXT && p.stage < RIGHT_TEXT) {
+        p.right = prepare_right(key);
+        p.stage = RIGHT_TEXT;
+    }
+    return p;
+}
+
+size_t common_count(const std::vector<int>& a, const std::vector<int>& b)
+{
+    size_t count = 0;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++count;
+            ++i;
+            ++j;
+        }
+    }
+    return count;
+}
+
+// Matched characters can never exceed the shared character counts.
+size_t shared_characters(const Prepared& a, const Prepared& b)
+{
+    size_t count = 0;
+    auto i = a.characters.begin();
+    auto j = b.characters.begin();
+    while (i != a.characters.end() && j != b.characters.end()) {
+        if (i->first < j->first) {
+            ++i;
+        } else if (j->first < i->first) {
+            ++j;
+        } else {
+            count += size_t(std::min(i->second, j->second));
+            ++i;
+            ++j;
+        }
+    }
+    return count;
+}
+
+// The similarity of semantic_similarity, or false where upper bounds prove that the pair
+// cannot influence the alignment: a similarity that does not beat the best score so far
+// changes nothing, and one below PAIR_THRESHOLD can neither pair nor stop the search (any
+// later score that pairs beats it anyway). Bounds use the same floating-point formulas as
+// the measures, so a bound is never below the exact value.
+bool Alignment::relevant_similarity(size_t l, size_t r, double best, double& similarity)
+{
+    const u32view left_key = left_.key(left_.units[l]);
+    const u32view right_key = right_.key(right_.units[r]);
+    if (left_key.empty() || right_key.empty())
+        return false;
+    if (left_key == right_key) {
+        similarity = 1.0;
+        return true;
+    }
+    const auto hopeless = [best](double bound) { return bound <= best || bound < PAIR_THRESHOLD; };
+    const size_t total = left_key.size() + right_key.size();
+    const size_t shorter = std::min(left_key.size(), right_key.size());
+    const double length_bound = 2.0 * double(shorter) / double(total);
+    const Prepared& a = prepared(left_, prepared_left_, l, TOKENS);
+    const Prepared& b = prepared(right_, prepared_right_, r, TOKENS);
+    const size_t ta = a.tokens.size();
+    const size_t tb = b.tokens.size();
+    const bool with_tokens = ta > 0 && tb > 0;
+    const double token_bound = with_tokens ? double(std::min(ta, tb)) / double(std::max(ta, tb)) : 0.0;
+    if (hopeless(std::max(length_bound, token_bound)))
+        return false;
+
+    double jaccard = 0.0;
+    if (with_tokens) {
+        const size_t both = common_count(a.tokens, b.tokens);
+        jaccard = double(both) / double(ta + tb - both);
+    }
+    // The ratio matters only where it could exceed the token overlap.
+    const auto settled = [&](double ratio_bound) {
+        return ratio_bound <= jaccard || hopeless(std::max(jaccard, ratio_bound));
+    };
+    double ratio_bound = length_bound;
+    if (!settled(ratio_bound)) {
+        prepared(left_, prepared_left_, l, CHARACTERS);
+        prepared(right_, prepared_right_, r, CHARACTERS);
+        ratio_bound = std::min(ratio_bound, 2.0 * double(shared_characters(a, b)) / double(total));
+    }
+    if (!settled(ratio_bound)) {
+        prepared(right_, prepared_right_, r, RIGHT_TEXT);
+        // For long keys popular characters make the ratio itself cheaper than this bound.
+        if (b.right.words_per_mask <= LCS_BOUND_MAX_WORDS) {
+            const qsizetype lcs = common_subsequence_length(left_key, b.right);
+            ratio_bound = std::min(ratio_bound, 2.0 * double(lcs) / double(total));
+        }
+    }
+    if (hopeless(std::max(jaccard, ratio_bound)))
+        return false;
+    if (ratio_bound <= jaccard) {
+        similarity = jaccard;
+        return true;
+    }
+    const double ratio = 2.0 * double(sequence_matches(left_key, b.right)) / double(total);
+    similarity = std::max(jaccard, ratio);
+    return true;
+}
+
+// The key the status compares: a code unit's key stands for any block, so its text decides.
+u32view status_key(const Side& side, const Unit& unit, bool trusted, std::u32string& scratch)
+{
+    if (trusted && unit.kind != UnitKind::Code)
+        return side.key(unit);
+    scratch.clear();
+    scan::append_key(unit.text, scratch);
+    return scratch;
+}
+
+}  // namespace
+
+RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text)
+{
+    if (status == RowStatus::LeftOnly)
+        return RowCheck::Loss;
+    if (status == RowStatus::RightOnly)
+        return RowCheck::Extra;
+    if (kind == UnitKind::Code)
+        return RowCheck::Format;
+    thread_local scan::CriticalTokens left_tokens;
+    thread_local scan::CriticalTokens right_tokens;
+    left_tokens.assign(left_text);
+    if (!left_tokens.empty()) {
+        right_tokens.assign(right_text);
+        if (!right_tokens.includes(left_tokens))
+            return RowCheck::Critical;
+    }
+    return status == RowStatus::Equal ? RowCheck::Equivalent : RowCheck::Review;
+}
+
+void Side::clear()
+{
+    keys.clear();
+    units.clear();
+    blocks.clear();
+    given_tokens.clear();
+}
+
+void scan_units(QStringView text, Side& side)
+{
+    bool in_block = false;
+    std::vector<QStringView> block;
+    int block_start = 0;
+    int number = 0;
+    text_core::for_each_line(text, [&](QStringView line) {
+        ++number;
+        const QStringView stripped = text_core::trimmed(line);
+        if (stripped.startsWith(u"```")) {
+            if (!in_block)
+                block_start = number;
+            block.push_back(marks::right_trimmed(line));
+            if (in_block) {
+                add_code_unit(side, block, block_start, number);
+                block.clear();
+            }
+            in_block = !in_block;
+            return;
+        }
+        if (in_block) {
+            block.push_back(marks::right_trimmed(line));
+            return;
+        }
+        if (stripped.isEmpty())
+            return;
+        Unit unit;
+        unit.text = marks::right_trimmed(line);
+        unit.key_begin = std::uint32_t(side.keys.size());
+        scan::append_key(stripped, side.keys);
+        unit.key_size = std::uint32_t(side.keys.size() - unit.key_begin);
+        unit.line = number;
+        unit.line_end = number;
+        unit.kind = stripped.startsWith(QLatin1Char('#')) ? UnitKind::Heading : UnitKind::Rule;
+        side.units.push_back(unit);
+    });
+    if (!block.empty()) {
+        const int first = block_start > 0 ? block_start : 1;
+        add_code_unit(side, block, first, first + int(block.size()) - 1);
+    }
+}
+
+void take_units(const QList<CompareUnit>& units, Side& side)
+{
+    for (const CompareUnit& given : units) {
+        Unit unit;
+        unit.text = given.text;
+        unit.key_begin = std::uint32_t(side.keys.size());
+        text_core::append_code_points(given.key, side.keys);
+        unit.key_size = std::uint32_t(side.keys.size() - unit.key_begin);
+        unit.line = given.line;
+        unit.line_end = given.line_end;
+        unit.kind = given.kind;
+        unit.given_tokens = int(side.given_tokens.size());
+        std::vector<std::u32string> tokens;
+        for (const QString& token : given.tokens)
+            tokens.push_back(text_core::to_code_points(token));
+        side.given_tokens.push_back(std::move(tokens));
+        side.units.push_back(unit);
+    }
+}
+
+RowValues row_values(const Side& left_side, const Unit* left, const Side& right_side, const Unit* right,
+                     bool trusted)
+{
+    RowValues values;
+    const QStringView left_text = left ? left->text : QStringView();
+    const QStringView right_text = right ? right->text : QStringView();
+    if (left_text.isEmpty()) {
+        values.status = RowStatus::RightOnly;
+    } else if (right_text.isEmpty()) {
+        values.status = RowStatus::LeftOnly;
+    } else {
+        thread_local std::u32string left_scratch;
+        thread_local std::u32string right_scratch;
+        const bool same = status_key(left_side, *left, trusted, left_scratch) ==
+                          status_key(right_side, *right, trusted, right_scratch);
+        values.status = same ? RowStatus::Equal : RowStatus::Reworded;
+    }
+    values.kind = left ? left->kind : (right ? right->kind : UnitKind::None);
+    if ((left && left_side.key(*left) == scan::CODE_KEY) ||
+        (right && right_side.key(*right) == scan::CODE_KEY))
+        values.kind = UnitKind::Code;
+    values.check = check_of(values.status, values.kind, left_text, right_text);
+    return values;
+}
+
+void align_sides(const Side& left, const Side& right, std::vector<Pair>& rows)
+{
+    Alignment alignment(left, right);
+    const size_t right_count = right.units.size();
+    size_t next = 0;
+    for (size_t l = 0; l < left.units.size(); ++l) {
+        size_t best_index = right_count;
+        double best_score = 0.0;
+        // An empty key pairs with nothing.
+        if (left.units[l].key_size > 0) {
+            for (size_t i = next; i < right_count; ++i) {
+                double score = 0.0;
+                if (!alignment.relevant_similarity(l, i, best_score, score))
+                    continue;
+                if (score > best_score) {
+                    best_score = score;
+                    best_index = i;
+                }
+                if (score >= STOP_THRESHOLD)
+                    break;
+            }
+        }
+        if (best_index < right_count && best_score >= PAIR_THRESHOLD) {
+            for (size_t i = next; i < best_index; ++i)
+                rows.push_back({nullptr, &right.units[i]});
+            rows.push_back({&left.units[l], &right.units[best_index]});
+            next = best_index + 1;
+        } else {
+            rows.push_back({&left.units[l], nullptr});
+        }
+    }
+    for (size_t i = next; i < right_count; ++i)
+        rows.push_back({nullptr, &right.units[i]});
+}
+
+}  // namespace leitkern::align

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "contrast/contrast.h"
+
+#include <QStringView>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The units of two texts and their pruned forward alignment, shared by the rows of the
+// window and the command line and by the audit, which only counts them.
+namespace leitkern::align {
+
+struct Unit {
+    QStringView text;
+    std::uint32_t key_begin = 0;
+    std::uint32_t key_size = 0;
+    int line = 0;
+    int line_end = 0;
+    UnitKind kind = UnitKind::None;
+    bool code_block = false;  // tokens "code" and "format"
+    int given_tokens = -1;    // index into Side::given_tokens for units that came with a set
+};
+
+// One side of a contrast. Unit texts point into the scanned text (or into `blocks`), so
+// that text must outlive the side.
+struct Side {
+    std::u32string keys;
+    std::vector<Unit> units;
+    std::vector<QString> blocks;  // code block texts, which are no slice of the source
+    std::vector<std::vector<std::u32string>> given_tokens;
+
+    std::u32string_view key(const Unit& unit) const
+    {
+        return std::u32string_view(keys).substr(unit.key_begin, unit.key_size);
+    }
+    void clear();
+};
+
+// markdown_compare_units into `side`.
+void scan_units(QStringView text, Side& side);
+// Units as given, with their own keys and token sets.
+void take_units(const QList<CompareUnit>& units, Side& side);
+
+struct RowValues {
+    RowStatus status = RowStatus::None;
+    UnitKind kind = UnitKind::None;
+    RowCheck check = RowCheck::None;
+};
+
+// `trusted` sides come from scan_units: the key of a rule or heading text is its unit's
+// key there, so only code units need their key computed again for the status.
+RowValues row_values(const Side& left_side, const Unit* left, const Side& right_side, const Unit* right,
+                     bool trusted);
+
+// The check table; the critical-token test reads the two unit texts.
+RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text);
+
+struct Pair {
+    const Unit* left = nullptr;
+    const Unit* right = nullptr;
+};
+
+// The greedy forward alignment as a list of pairs; an absent unit is a null pointer.
+void align_sides(const Side& left, const Side& right, std::vector<Pair>& rows);
+
+}  // namespace leitkern::align

@@ -1,0 +1,412 @@
+#include "contrast/token_scan.h"
+
+#include "catalogue/text.h"
+#include "catalogue/text_core.h"
+#include "contrast/markdown_marks.h"
+
+#include <QChar>
+
+#include <algorithm>
+#include <array>
+
+namespace leitkern::scan {
+
+namespace {
+
+using u32view = std::u32string_view;
+using text_core::digit;
+using text_core::fold_case;
+using text_core::space;
+using text_core::word;
+
+bool contains(u32view s, u32view part)
+{
+    return s.find(part) != u32view::npos;
+}
+
+bool is_ascii_letter_folded(char32_t c)
+{
+    const char32_t f = fold_case(c);
+    return f >= U'a' && f <= U'z';
+}
+
+bool is_ascii_alnum_folded(char32_t c)
+{
+    return (c >= U'0' && c <= U'9') || is_ascii_letter_folded(c);
+}
+
+// [^0-9a-zäöüß:/\\.%@+-] matched case-insensitively: these are the characters it keeps.
+bool is_key_char_folded(char32_t c)
+{
+    const char32_t f = fold_case(c);
+    if ((f >= U'0' && f <= U'9') || (f >= U'a' && f <= U'z'))
+        return true;
+    switch (f) {
+    case U'ä':
+    case U'ö':
+    case U'ü':
+    case U'ß':
+    case U':':
+    case U'/':
+    case U'\\':
+    case U'.':
+    case U'%':
+    case U'@':
+    case U'+':
+    case U'-':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_key_char(char32_t c)
+{
+    static const std::array<bool, 256> latin1 = [] {
+        std::array<bool, 256> table{};
+        for (char32_t k = 0; k < 256; ++k)
+            table[k] = is_key_char_folded(k);
+        return table;
+    }();
+    return c < 256 ? latin1[c] : is_key_char_folded(c);
+}
+
+// \[([^\]]+)\]\(([^)]+)\) replaced by "\1 \2"; the result is never longer.
+void replace_links(std::u32string& s)
+{
+    const size_t n = s.size();
+    // Next position of "]" and ")" at or after each index, so a long line of brackets
+    // stays linear.
+    thread_local std::vector<size_t> next_bracket;
+    thread_local std::vector<size_t> next_paren;
+    next_bracket.assign(n + 1, std::u32string::npos);
+    next_paren.assign(n + 1, std::u32string::npos);
+    for (size_t k = n; k-- > 0;) {
+        next_bracket[k] = s[k] == U']' ? k : next_bracket[k + 1];
+        next_paren[k] = s[k] == U')' ? k : next_paren[k + 1];
+    }
+    size_t w = 0;
+    size_t i = 0;
+    while (i < n) {
+        if (s[i] == U'[') {
+            const size_t close = next_bracket[i + 1];
+            if (close != std::u32string::npos && close > i + 1 && close + 1 < n && s[close + 1] == U'(') {
+                const size_t paren = close + 2 <= n ? next_paren[close + 2] : std::u32string::npos;
+                if (paren != std::u32string::npos && paren > close + 2) {
+                    for (size_t k = i + 1; k < close; ++k)
+                        s[w++] = s[k];
+                    s[w++] = U' ';
+                    for (size_t k = close + 2; k < paren; ++k)
+                        s[w++] = s[k];
+                    i = paren + 1;
+                    continue;
+                }
+            }
+        }
+        s[w++] = s[i++];
+    }
+    s.resize(w);
+}
+
+// ---- critical tokens ----
+
+using Match = std::pair<size_t, size_t>;  // [begin, end)
+
+bool word_at(u32view s, size_t i)
+{
+    return i < s.size() && word(s[i]);
+}
+
+bool boundary_at(u32view s, size_t i)
+{
+    const bool before = i > 0 && word(s[i - 1]);
+    return before != word_at(s, i);
+}
+
+bool folded_literal_at(u32view s, size_t i, u32view literal)
+{
+    if (i + literal.size() > s.size())
+        return false;
+    for (size_t k = 0; k < literal.size(); ++k) {
+        if (fold_case(s[i + k]) != literal[k])
+            return false;
+    }
+    return true;
+}
+
+// [A-Z]:\\[^\s`"']+
+void find_windows_paths(u32view s, std::vector<Match>& out)
+{
+    size_t i = 0;
+    while (i + 3 < s.size()) {
+        if (s[i + 1] == U':' && s[i + 2] == U'\\' && is_ascii_letter_folded(s[i])) {
+            size_t end = i + 3;
+            while (end < s.size() && !space(s[end]) && s[end] != U'`' && s[end] != U'"' && s[end] != U'\'')
+                ++end;
+            if (end > i + 3) {
+                out.emplace_back(i, end);
+                i = end;
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+// %[A-Z0-9_]+%
+void find_environment_variables(u32view s, std::vector<Match>& out)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == U'%') {
+            size_t end = i + 1;
+            while (end < s.size() && (is_ascii_alnum_folded(s[end]) || s[end] == U'_'))
+                ++end;
+            if (end > i + 1 && end < s.size() && s[end] == U'%') {
+                out.emplace_back(i, end + 1);
+                i = end + 1;
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+// --?[A-Za-z0-9][A-Za-z0-9_-]*
+void find_options(u32view s, std::vector<Match>& out)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == U'-') {
+            // With a second hyphen the class must follow it; the single-hyphen retry would
+            // then face that hyphen and fail, so there is nothing to backtrack into.
+            const size_t first = (i + 1 < s.size() && s[i + 1] == U'-') ? i + 2 : i + 1;
+            if (first < s.size() && is_ascii_alnum_folded(s[first])) {
+                size_t end = first + 1;
+                while (end < s.size() && (is_ascii_alnum_folded(s[end]) || s[end] == U'_' || s[end] == U'-'))
+                    ++end;
+                out.emplace_back(i, end);
+                i = end;
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+// With their dot, matched from the dot on.
+constexpr std::array<u32view, 20> FILE_EXTENSIONS = {
+    U".md", U".txt", U".py",  U".ps1", U".bat", U".cmd",  U".exe",  U".json", U".html", U".css",
+    U".js", U".csv", U".xml", U".ods", U".xls", U".xlsx", U".yaml", U".yml",  U".iss",  U".spec"};
+
+bool is_file_name_char(char32_t c)
+{
+    return c == U'.' || c == U'-' || word(c);
+}
+
+// \b[\w.-]+(?:\.md|\.txt|...|\.spec)\b. The greedy name part always runs to the end of its
+// run of name characters and backs off to the last dot that carries an extension, so a
+// run holds at most one match: it starts at the first word boundary before that dot.
+void find_file_names(u32view s, std::vector<Match>& out)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        if (!is_file_name_char(s[i])) {
+            ++i;
+            continue;
+        }
+        size_t run_end = i;
+        bool dotted = false;
+        while (run_end < s.size() && is_file_name_char(s[run_end])) {
+            dotted = dotted || (s[run_end] == U'.' && run_end > i);
+            ++run_end;
+        }
+        size_t dot = u32view::npos;
+        size_t match_end = 0;
+        for (size_t j = run_end; dotted && j-- > i + 1;) {
+            if (s[j] != U'.')
+                continue;
+            for (const u32view ext : FILE_EXTENSIONS) {
+                if (folded_literal_at(s, j, ext) && !word_at(s, j + ext.size())) {
+                    dot = j;
+                    match_end = j + ext.size();
+                    break;
+                }
+            }
+            if (dot != u32view::npos)
+                break;
+        }
+        if (dot != u32view::npos) {
+            for (size_t start = i; start < dot; ++start) {
+                if (boundary_at(s, start)) {
+                    out.emplace_back(start, match_end);
+                    break;
+                }
+            }
+        }
+        i = run_end;
+    }
+}
+
+size_t digits_end(u32view s, size_t i)
+{
+    while (i < s.size() && digit(s[i]))
+        ++i;
+    return i;
+}
+
+// \b\d+(?:[.,]\d+)?\b
+void find_numbers(u32view s, std::vector<Match>& out)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        if (digit(s[i]) && boundary_at(s, i)) {
+            const size_t end = digits_end(s, i);
+            if (end + 1 < s.size() && (s[end] == U'.' || s[end] == U',') && digit(s[end + 1])) {
+                const size_t fraction_end = digits_end(s, end + 1);
+                if (!word_at(s, fraction_end)) {
+                    out.emplace_back(i, fraction_end);
+                    i = fraction_end;
+                    continue;
+                }
+            }
+            if (!word_at(s, end)) {
+                out.emplace_back(i, end);
+                i = end;
+                continue;
+            }
+        }
+        ++i;
+    }
+}
+
+// https?://[^\s)]+
+void find_web_addresses(u32view s, std::vector<Match>& out)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        if (folded_literal_at(s, i, U"http")) {
+            size_t rest = i + 4;
+            if (rest < s.size() && fold_case(s[rest]) == U's')
+                ++rest;
+            if (s.substr(rest, 3) == U"://") {
+                size_t end = rest + 3;
+                while (end < s.size() && !space(s[end]) && s[end] != U')')
+                    ++end;
+                if (end > rest + 3) {
+                    out.emplace_back(i, end);
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        ++i;
+    }
+}
+
+bool is_edge_punctuation(char32_t c)
+{
+    return c == U'.' || c == U',' || c == U';' || c == U':';
+}
+
+}  // namespace
+
+void append_key(QStringView text, std::u32string& out)
+{
+    thread_local std::u32string points;
+    thread_local std::u32string s;
+    QString unescaped;
+    if (text.contains(QLatin1Char('&'))) {
+        unescaped = html_unescape(text.toString());
+        text = unescaped;
+    }
+    text_core::assign_code_points(text_core::trimmed(text), points);
+    s.clear();
+    text_core::append_lower(points, s);
+    if (contains(s, U"code") && contains(s, U"formatvorlage") && contains(s, U"original")) {
+        out.append(CODE_KEY);
+        return;
+    }
+    if (s.find(U'[') != std::u32string::npos)
+        replace_links(s);
+    marks::unquote_code(s);
+    marks::strip_heading(s);
+    marks::strip_bullet(s);
+    marks::strip_number(s);
+    marks::erase_all(s, U"**");
+    marks::erase_all(s, U"__");
+    // Runs of other characters become one space; there is no other whitespace left, so
+    // dropping the spaces at both ends completes the collapse.
+    const size_t start = out.size();
+    bool in_run = true;
+    for (const char32_t c : s) {
+        if (is_key_char(c)) {
+            out.push_back(c);
+            in_run = false;
+        } else if (!in_run) {
+            out.push_back(U' ');
+            in_run = true;
+        }
+    }
+    if (out.size() > start && out.back() == U' ')
+        out.pop_back();
+}
+
+void CriticalTokens::assign(QStringView text)
+{
+    chars_.clear();
+    spans_.clear();
+    thread_local std::u32string s;
+    thread_local std::vector<Match> matches;
+    text_core::assign_code_points(text, s);
+    matches.clear();
+    find_windows_paths(s, matches);
+    find_environment_variables(s, matches);
+    find_options(s, matches);
+    find_file_names(s, matches);
+    find_numbers(s, matches);
+    find_web_addresses(s, matches);
+    for (const auto& [begin, end] : matches) {
+        const size_t at = chars_.size();
+        text_core::append_lower(u32view(s).substr(begin, end - begin), chars_);
+        size_t first = at;
+        size_t last = chars_.size();
+        while (first < last && is_edge_punctuation(chars_[first]))
+            ++first;
+        while (last > first && is_edge_punctuation(chars_[last - 1]))
+            --last;
+        spans_.emplace_back(std::uint32_t(first), std::uint32_t(last - first));
+    }
+    const auto less = [this](const auto& a, const auto& b) { return token(a) < token(b); };
+    std::sort(spans_.begin(), spans_.end(), less);
+    spans_.erase(std::unique(spans_.begin(), spans_.end(),
+                             [this](const auto& a, const auto& b) { return token(a) == token(b); }),
+                 spans_.end());
+}
+
+std::u32string_view CriticalTokens::token(const std::pair<std::uint32_t, std::uint32_t>& span) const
+{
+    return u32view(chars_).substr(span.first, span.second);
+}
+
+bool CriticalTokens::includes(const CriticalTokens& other) const
+{
+    for (const auto& span : other.spans_) {
+        const u32view wanted = other.token(span);
+        const auto it = std::lower_bound(spans_.begin(), spans_.end(), wanted,
+                                         [this](const auto& a, u32view b) { return token(a) < b; });
+        if (it == spans_.end() || token(*it) != wanted)
+            return false;
+    }
+    return true;
+}
+
+QSet<QString> CriticalTokens::to_set() const
+{
+    QSet<QString> tokens;
+    for (const auto& span : spans_)
+        tokens.insert(text_core::from_code_points(token(span)));
+    return tokens;
+}
+
+}  // namespace leitkern::scan

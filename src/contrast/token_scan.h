@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The text scanners of the contrast: the semantic key of a line, its tokens and its
+// critical tokens, all on code points and without a string object per part.
+namespace leitkern::scan {
+
+inline constexpr std::u32string_view CODE_KEY = U"code-format-block";
+
+// Appends the semantic key of `text` to `out`.
+void append_key(QStringView text, std::u32string& out);
+
+// Calls `part` with every whitespace-separated part of `key` of at least three characters,
+// repeats included.
+template <typename Fn> void for_each_token(std::u32string_view key, Fn&& part)
+{
+    size_t i = 0;
+    while (i < key.size()) {
+        while (i < key.size() && key[i] == U' ')
+            ++i;
+        size_t end = i;
+        while (end < key.size() && key[end] != U' ')
+            ++end;
+        if (end - i >= 3)
+            part(key.substr(i, end - i));
+        i = end;
+    }
+}
+
+// The critical tokens of one text: six patterns, each scanned left to right without
+// overlap, each match lower-cased and without the punctuation at its ends.
+class CriticalTokens {
+public:
+    void assign(QStringView text);
+    bool empty() const { return spans_.empty(); }
+    // Whether every token of `other` is also one of these.
+    bool includes(const CriticalTokens& other) const;
+    QSet<QString> to_set() const;
+
+private:
+    std::u32string_view token(const std::pair<std::uint32_t, std::uint32_t>& span) const;
+
+    std::u32string chars_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans_;  // sorted by their text, distinct
+};
+
+}  // namespace leitkern::scan
