@@ -14,8 +14,24 @@ using ordered_json = nlohmann::ordered_json;
 // Line ends are LF; callers that write files pass the text through write_text.
 QString dump_json(const ordered_json& value);
 
-// Parses UTF-8 JSON text; returns a discarded value when the text is not valid JSON.
+// Deeper nesting than this is refused before parsing: copying, printing and destroying a
+// JSON value recurse, so a file nested a million levels deep would overflow the stack.
+inline constexpr int MAX_JSON_DEPTH = 64;
+
+// Parses UTF-8 JSON text; returns a discarded value when the text is not valid JSON or
+// nests deeper than MAX_JSON_DEPTH.
 ordered_json parse_json(const QString& text);
+ordered_json parse_json_utf8(const std::string& utf8);
+
+// One of the program's own JSON stores, read as read_store_bytes reads it, decoded as strict
+// UTF-8 (a leading byte-order mark allowed unless `allow_bom` is false) and parsed with the
+// depth limit. Valid only when the top level is an array (`want_array`) or else an object.
+struct StoreJson {
+    enum class State { Missing, Valid, Damaged };
+    State state = State::Missing;
+    ordered_json value;
+};
+StoreJson read_store_json(const QString& path, bool want_array, bool allow_bom = true);
 
 inline std::string to_std(const QString& s)
 {

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -153,26 +152,23 @@ QString expand_user(const QString& path)
 
 ordered_json read_app_config()
 {
-    QFile file(APP_CONFIG_FILE());
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    // Strict UTF-8: a byte-order mark is not allowed in the settings format, so it makes the
+    // file invalid like any other stray byte.
+    StoreJson config = read_store_json(APP_CONFIG_FILE(), false, false);
+    if (config.state != StoreJson::State::Valid)
         return ordered_json::object();
-    const QByteArray bytes = file.readAll();
-    // Strict UTF-8: a byte-order mark is not removed, so it makes the JSON invalid.
-    auto decoder = QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-    // The JSON parser would skip a byte-order mark; the settings format does not allow one.
-    if (decoder.hasError() || text.startsWith(QChar(0xFEFF)))
-        return ordered_json::object();
-    const ordered_json value = parse_json(text);
-    if (!value.is_object())
-        return ordered_json::object();
-    return value;
+    return std::move(config.value);
 }
 
 void save_app_config(const QString& root)
 {
     make_dirs(APP_CONFIG_DIR());
-    ordered_json config = read_app_config();
+    ordered_json config = ordered_json::object();
+    const StoreJson stored = read_store_json(APP_CONFIG_FILE(), false, false);
+    if (stored.state == StoreJson::State::Valid)
+        config = stored.value;
+    else if (stored.state == StoreJson::State::Damaged)
+        set_damaged_aside(APP_CONFIG_FILE());
     config["instruction_root"] = platform::native_path(root).toStdString();
     config["saved_at"] = iso_timestamp(now_local()).toStdString();
     QString text = dump_json(config);
@@ -320,7 +316,7 @@ QString selection_start_dir()
     return platform::native_path(QDir::currentPath());
 }
 
-QString set_instruction_root(const QString& path, bool save)
+Result<void> set_instruction_root(const QString& path, bool save)
 {
     root_value() = expand_user(path);
     if (!save)
@@ -328,7 +324,7 @@ QString set_instruction_root(const QString& path, bool save)
     try {
         save_app_config(root_value());
     } catch (const FileError& e) {
-        return e.message();
+        return Result<void>::failure(e.message());
     }
     return {};
 }

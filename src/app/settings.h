@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/json_io.h"
+#include "app/result.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,9 +34,12 @@ bool ROOT_FROM_CLI();
 void set_root_from_cli(bool value);
 RootPaths current_paths();
 
+// The settings object; a missing or damaged file reads as an empty object.
 ordered_json read_app_config();
-// Throws FileError when the settings cannot be written.
+// Throws FileError when the settings cannot be written. A damaged settings file is first set
+// aside ("config-defekt-{stamp}.json"), never overwritten.
 void save_app_config(const QString& root);
+// The configured root when there is one that is an existing folder (absence is no error).
 std::optional<QString> path_from_config();
 
 int instruction_root_score(const QString& folder);
@@ -44,8 +48,8 @@ QStringList instruction_root_candidates();
 QString selection_start_dir();
 
 // Replaces ROOT (leading "~" expanded, nothing else). With save, stores it in the settings
-// file; a failure to store leaves the new root in effect and reports the error text.
-QString set_instruction_root(const QString& path, bool save = true);
+// file; a failure to store leaves the new root in effect and is returned.
+Result<void> set_instruction_root(const QString& path, bool save = true);
 
 // Settles the first root of the run: configured root, else the start folder.
 void initialize_root();

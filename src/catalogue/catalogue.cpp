@@ -357,8 +357,20 @@ void _build_data(Catalogue& catalogue, const QString& root)
         const QString path = join(base, file.name);
         // Something other than a file under a central name (a folder, a pipe) cannot be read
         // as text; a pipe would even block.
-        if (!QFileInfo(path).isFile())
+        const QFileInfo info(path);
+        if (!info.isFile())
             continue;
+        if (info.size() > CENTRAL_MAX_BYTES) {
+            InstructionRecord record = _record(path, CENTRAL_PROJECT, file.group, QString());
+            record.not_read_reason =
+                QStringLiteral("%1: Die Datei ist mit %2 Bytes größer als die Grenze von %3 Bytes; sie wird "
+                               "aufgeführt, aber nicht eingelesen und nicht ausgewertet.")
+                    .arg(platform::native_path(path))
+                    .arg(info.size())
+                    .arg(CENTRAL_MAX_BYTES);
+            catalogue.records.append(std::move(record));
+            continue;
+        }
         QString text;
         try {
             text = read_text(path);

@@ -13,6 +13,8 @@
 namespace leitkern {
 
 inline constexpr qint64 MAX_BYTES = 250000;
+// Central files larger than this are listed with an empty text and a note, not analysed.
+inline constexpr qint64 CENTRAL_MAX_BYTES = 4000000;
 inline const QString CENTRAL_PROJECT = QStringLiteral("Leitkerne");
 
 struct RootFile {
@@ -39,6 +41,9 @@ struct InstructionRecord {
     QString text;
     // Absent for central files until a save or reload computes it.
     std::optional<QList<CompareLine>> compare;
+    // Set when the file is listed but was not read (a central file over CENTRAL_MAX_BYTES);
+    // `text` is then empty and must not be saved over the file.
+    QString not_read_reason;
 
     bool is_central() const { return project == CENTRAL_PROJECT; }
 };

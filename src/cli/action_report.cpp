@@ -19,9 +19,8 @@ int report_action(Context& ctx, const FixedPrompter& prompter, const ActionOutco
         ctx.write_out((messages.last().text + QLatin1Char('\n')).toUtf8());
         return EXIT_FAILURE_;
     }
-    for (auto it = messages.crbegin(); it != messages.crend(); ++it)
-        if (it->kind != QLatin1String("question"))
-            throw CommandFailure{it->text};
+    if (!outcome.error_text.isEmpty())
+        throw CommandFailure{outcome.error_text};
     throw CommandFailure{QStringLiteral("Nichts geaendert.")};
 }
 

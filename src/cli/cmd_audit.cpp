@@ -38,7 +38,7 @@ int run_audit(Context& ctx)
     if (ctx.output.isEmpty())
         ctx.write_out(bytes);
     else
-        write_file_atomic(ctx.output, bytes);
+        write_output_file(ctx.output, bytes);
     return fails(rows, ctx.fail_on) ? EXIT_FAILURE_ : EXIT_OK;
 }
 

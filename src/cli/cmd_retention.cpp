@@ -21,11 +21,11 @@ int run_retention(Context& ctx)
         ctx.write_out(QByteArray::number(result.days) + '\n');
         return EXIT_OK;
     case RetentionResult::Kind::InvalidInput:
-        throw UsageError{prompter.messages().last().text};
+        throw UsageError{result.error_text};
     case RetentionResult::Kind::WriteFailed:
         break;
     }
-    throw CommandFailure{prompter.messages().last().text};
+    throw CommandFailure{result.error_text};
 }
 
 const Registrar registrar({

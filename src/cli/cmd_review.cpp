@@ -25,8 +25,8 @@ int run_review(Context& ctx)
         ctx.write_out((store.stored_status_for(key) + QLatin1Char('\n')).toUtf8());
         return EXIT_OK;
     }
-    if (const std::optional<QString> error = store.set_review_status(key, ctx.positional[1]))
-        throw CommandFailure{*error};
+    if (const Result<void> stored = store.set_review_status(key, ctx.positional[1]); !stored)
+        throw CommandFailure{stored.error()};
     ctx.write_out((ReviewStatusStore::review_from_display(ctx.positional[1]) + QLatin1Char('\n')).toUtf8());
     return EXIT_OK;
 }

@@ -3,7 +3,9 @@
 #include "app/file_error.h"
 #include "app/file_io.h"
 #include "app/json_io.h"
+#include "app/safe_paths.h"
 #include "app/settings.h"
+#include "app/store_lock.h"
 #include "catalogue/text.h"
 
 #include <QFileInfo>
@@ -57,22 +59,18 @@ QString review_key(const InstructionRecord* record)
     return record ? path_to_json(record->path) : QString();
 }
 
-ReviewStatusStore::ReviewStatusStore(const QString& root) : file_(root_paths(root).review_status_file) {}
+ReviewStatusStore::ReviewStatusStore(const QString& root)
+    : root_(root), file_(root_paths(root).review_status_file)
+{
+}
 
 ReviewStatuses ReviewStatusStore::load_review_statuses() const
 {
     ReviewStatuses result;
-    if (!QFileInfo::exists(file_))
+    const StoreJson file = read_store_json(file_, false);
+    if (file.state != StoreJson::State::Valid)
         return result;
-    QString text;
-    try {
-        text = read_text(file_);
-    } catch (const FileError&) {
-        return result;
-    }
-    const ordered_json data = parse_json(text);
-    if (!data.is_object())
-        return result;
+    const ordered_json& data = file.value;
     result.reserve(static_cast<qsizetype>(data.size()));
     for (auto it = data.begin(); it != data.end(); ++it)
         result.append({from_std(it.key()), json_value_text(it.value())});
@@ -84,7 +82,11 @@ void ReviewStatusStore::save_review_statuses(const ReviewStatuses& statuses) con
     ordered_json data = ordered_json::object();
     for (const ReviewStatusEntry& entry : statuses)
         data[to_std(entry.key)] = to_std(entry.value);
-    make_dirs(QFileInfo(file_).absolutePath());
+    const RootPaths paths = root_paths(root_);
+    const StoreLock lock(paths);
+    ensure_no_link(file_, root_);
+    if (read_store_json(file_, false).state == StoreJson::State::Damaged)
+        set_damaged_aside(file_);
     write_text(file_, dump_json(data));
 }
 
@@ -93,25 +95,26 @@ QString ReviewStatusStore::stored_status_for(const QString& key) const
     return review_from_display(lookup(load_review_statuses(), key));
 }
 
-std::optional<QString> ReviewStatusStore::set_review_status(const QString& key, const QString& value) const
+Result<void> ReviewStatusStore::set_review_status(const QString& key, const QString& value) const
 {
-    ReviewStatuses statuses = load_review_statuses();
-    const QString stored = review_from_display(value);
-    bool found = false;
-    for (ReviewStatusEntry& entry : statuses) {
-        if (entry.key == key) {
-            entry.value = stored;
-            found = true;
-        }
-    }
-    if (!found)
-        statuses.append({key, stored});
     try {
+        const StoreLock lock(root_paths(root_));
+        ReviewStatuses statuses = load_review_statuses();
+        const QString stored = review_from_display(value);
+        bool found = false;
+        for (ReviewStatusEntry& entry : statuses) {
+            if (entry.key == key) {
+                entry.value = stored;
+                found = true;
+            }
+        }
+        if (!found)
+            statuses.append({key, stored});
         save_review_statuses(statuses);
     } catch (const FileError& e) {
-        return e.message();
+        return Result<void>::failure(e.message());
     }
-    return std::nullopt;
+    return {};
 }
 
 QString ReviewStatusStore::review_from_display(const QString& value)

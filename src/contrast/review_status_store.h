@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/result.h"
 #include "catalogue/catalogue.h"
 
 #include <QList>
@@ -28,16 +29,19 @@ public:
 
     QString file_path() const { return file_; }
 
-    // Missing, unreadable, malformed or non-object files read as empty, without a message.
+    // Missing, unreadable, malformed or non-object files read as empty, without a message;
+    // so does anything but a regular UTF-8 file of bounded size (see read_store_json).
     ReviewStatuses load_review_statuses() const;
-    // Creates the correction folder if needed and replaces the file. Throws FileError.
+    // Creates the correction folder if needed and replaces the file; a damaged file is set
+    // aside ("review_status-defekt-{stamp}.json") first, a link below the root refused.
+    // Throws FileError.
     void save_review_statuses(const ReviewStatuses& statuses) const;
 
     // The stored value for a path text; "unreviewed" without an entry.
     QString stored_status_for(const QString& key) const;
-    // Loads, sets the key to review_from_display(value) and saves. Returns the system's
-    // error text when the folder or the file cannot be written, nothing on success.
-    std::optional<QString> set_review_status(const QString& key, const QString& value) const;
+    // Under the store lock: loads, sets the key to review_from_display(value) and saves. The
+    // failure carries the system's error text when the folder or the file cannot be written.
+    Result<void> set_review_status(const QString& key, const QString& value) const;
 
     static QString review_from_display(const QString& value);
     // `lang` is "de" or "en"; any other code gets the English values.
@@ -50,6 +54,7 @@ public:
     static QString lookup(const ReviewStatuses& statuses, const QString& key);
 
 private:
+    QString root_;
     QString file_;
 };
 

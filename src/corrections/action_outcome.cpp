@@ -15,4 +15,17 @@ void finish_action(const ActionOutcome& outcome, Prompter& prompter, const std::
         prompter.inform(outcome.info_title, outcome.info_text);
 }
 
+ActionOutcome stop_action(ActionOutcome::Kind kind, Prompter& prompter, const QString& title,
+                          const QString& text, bool as_info)
+{
+    if (as_info)
+        prompter.inform(title, text);
+    else
+        prompter.error(title, text);
+    ActionOutcome outcome;
+    outcome.kind = kind;
+    outcome.error_text = text;
+    return outcome;
+}
+
 }  // namespace leitkern

@@ -4,14 +4,17 @@
 #include "app/file_error.h"
 #include "app/file_io.h"
 #include "app/platform.h"
+#include "app/safe_paths.h"
+#include "app/store_lock.h"
 #include "catalogue/text.h"
+#include "corrections/correction_journal.h"
 #include "corrections/rules.h"
-#include "corrections/safe_paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimeZone>
 
 #include <climits>
@@ -30,32 +33,9 @@ long long saturate(long double value)
     return static_cast<long long>(value);
 }
 
-enum class HistoryState { Missing, Valid, Damaged };
-
-struct HistoryFile {
-    HistoryState state = HistoryState::Missing;
-    ordered_json array;
-};
-
-HistoryFile read_history_file(const QString& path)
+StoreJson read_history_file(const QString& path)
 {
-    HistoryFile result;
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return result;
-    result.state = HistoryState::Damaged;
-    QString text;
-    try {
-        text = read_text(path);
-    } catch (const FileError&) {
-        return result;
-    }
-    ordered_json parsed = parse_json(text);
-    if (parsed.is_discarded() || !parsed.is_array())
-        return result;
-    result.state = HistoryState::Valid;
-    result.array = std::move(parsed);
-    return result;
+    return read_store_json(path, true);
 }
 
 // Wall-clock key for comparing local times the way they are written, without the jumps a
@@ -160,17 +140,11 @@ CorrectionStore::CorrectionStore(const QString& root) : paths_(root_paths(root))
 
 int CorrectionStore::load_retention_days() const
 {
-    QString text;
-    try {
-        text = read_text(paths_.correction_config);
-    } catch (const FileError&) {
+    const StoreJson config = read_store_json(paths_.correction_config, false);
+    if (config.state != StoreJson::State::Valid)
         return DEFAULT_RETENTION_DAYS;
-    }
-    const ordered_json config = parse_json(text);
-    if (config.is_discarded() || !config.is_object())
-        return DEFAULT_RETENTION_DAYS;
-    const auto it = config.find("retention_days");
-    if (it == config.end())
+    const auto it = config.value.find("retention_days");
+    if (it == config.value.end())
         return DEFAULT_RETENTION_DAYS;
     const std::optional<long long> days = retention_to_int(*it);
     return days ? clamp_retention(*days) : DEFAULT_RETENTION_DAYS;
@@ -179,7 +153,10 @@ int CorrectionStore::load_retention_days() const
 int CorrectionStore::save_retention_days(long long days) const
 {
     const int clamped = clamp_retention(days);
-    ensure_correction_dir();
+    const StoreLock lock(paths_);
+    ensure_no_link(paths_.correction_config, paths_.root);
+    if (read_store_json(paths_.correction_config, false).state == StoreJson::State::Damaged)
+        set_damaged_aside(paths_.correction_config);
     ordered_json config = ordered_json::object();
     config["retention_days"] = clamped;
     write_text(paths_.correction_config, dump_json(config));
@@ -189,44 +166,40 @@ int CorrectionStore::save_retention_days(long long days) const
 QList<CorrectionEntry> CorrectionStore::load_history() const
 {
     QList<CorrectionEntry> entries;
-    const HistoryFile file = read_history_file(paths_.correction_history);
-    if (file.state != HistoryState::Valid)
+    const StoreJson file = read_history_file(paths_.correction_history);
+    if (file.state != StoreJson::State::Valid)
         return entries;
-    for (const ordered_json& element : file.array)
+    for (const ordered_json& element : file.value)
         if (element.is_object())
             entries.append(CorrectionEntry::from_json(element));
     return entries;
 }
 
-void CorrectionStore::save_history(const QList<CorrectionEntry>& entries) const
+PreparedWrite CorrectionStore::prepare_history(const QList<CorrectionEntry>& entries) const
 {
     ensure_correction_dir();
     const QString& path = paths_.correction_history;
-    if (read_history_file(path).state == HistoryState::Damaged && QFileInfo(path).isFile()) {
-        const QString base = QDir(paths_.correction_dir)
-                                 .filePath(QStringLiteral("korrekturen-defekt-") + file_stamp(now_local()));
-        QString aside = base + QStringLiteral(".json");
-        for (int n = 2; QFileInfo::exists(aside); ++n)
-            aside = base + QStringLiteral("-%1.json").arg(n);
-        QFile file(path);
-        if (!file.rename(aside))
-            throw FileError(QStringLiteral("%1: %2").arg(platform::native_path(path), file.errorString()));
-    }
+    ensure_no_link(path, paths_.root);
+    if (read_history_file(path).state == StoreJson::State::Damaged)
+        set_damaged_aside(path);
     ordered_json array = ordered_json::array();
     for (const CorrectionEntry& entry : entries)
         array.push_back(entry.to_json());
-    write_text(path, dump_json(array));
+    return prepare_file_write(path, encode_text(dump_json(array)));
+}
+
+void CorrectionStore::save_history(const QList<CorrectionEntry>& entries) const
+{
+    commit_file_write(prepare_history(entries));
 }
 
 int CorrectionStore::cleanup_old_corrections() const
 {
+    recover_interrupted_correction(*this);
     const int configured = load_retention_days();
     QDateTime now = now_local();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    const QList<CorrectionEntry> entries = load_history();
-    QList<CorrectionEntry> kept;
-    int dropped = 0;
-    for (const CorrectionEntry& entry : entries) {
+    auto expired = [&](const CorrectionEntry& entry) {
         int days = configured;
         const ordered_json own = entry.retention_value();
         if (!own.is_null()) {
@@ -236,26 +209,42 @@ int CorrectionStore::cleanup_old_corrections() const
         std::optional<QDateTime> created;
         if (entry.has_created_at())
             created = parse_created_at(entry.created_at);
-        if (!created ||
-            wall_key(created->date(), created->time()) >= wall_key(now.date().addDays(-days), now.time())) {
-            kept.append(entry);
-            continue;
+        return created &&
+               wall_key(created->date(), created->time()) < wall_key(now.date().addDays(-days), now.time());
+    };
+    const QList<CorrectionEntry> first_look = load_history();
+    if (std::none_of(first_look.cbegin(), first_look.cend(), expired))
+        return 0;
+    try {
+        const StoreLock lock(paths_);
+        // Read again under the lock: another writer may have added an entry meanwhile.
+        const QList<CorrectionEntry> entries = load_history();
+        QList<CorrectionEntry> kept;
+        QStringList folders;
+        for (const CorrectionEntry& entry : entries) {
+            if (!expired(entry)) {
+                kept.append(entry);
+                continue;
+            }
+            if (entry.backup_dir.isEmpty())
+                continue;
+            const QString folder = json_to_path(entry.backup_dir);
+            if (is_inside(folder, paths_.correction_backups) && !passes_through_link(folder, paths_.root))
+                folders << clean_absolute(folder);
         }
-        ++dropped;
-        if (entry.backup_dir.isEmpty())
-            continue;
-        const QString folder = json_to_path(entry.backup_dir);
-        if (is_inside(folder, paths_.correction_backups) && !passes_through_link(folder, paths_.root))
-            remove_tree_no_follow(clean_absolute(folder));
+        const int dropped = static_cast<int>(entries.size() - kept.size());
+        if (dropped == 0)
+            return 0;
+        // The history first: a backup folder without its entry is garbage, an entry without
+        // its backups could not be undone.
+        save_history(kept);
+        for (const QString& folder : folders)
+            remove_tree_no_follow(folder);
+        return dropped;
+    } catch (const FileError&) {
+        // The expired entries go at the next cleanup.
+        return 0;
     }
-    if (dropped > 0) {
-        try {
-            save_history(kept);
-        } catch (const FileError&) {
-            // The expired entries go at the next cleanup.
-        }
-    }
-    return dropped;
 }
 
 QString CorrectionStore::backup_dir(const QString& correction_id) const
@@ -277,16 +266,34 @@ QString CorrectionStore::backup_path(const QString& correction_id, const QString
 QString CorrectionStore::make_correction_backup(const QString& correction_id, const QString& path) const
 {
     const QString target = backup_path(correction_id, path);
+    ensure_no_link(target, paths_.root);
     make_dirs(QFileInfo(target).path());
-    const QFileInfo existing(target);
-    if (existing.isSymLink())
-        QFile::remove(target);
-    else if (existing.isFile())
-        // A copy of a read-only file is read-only too; a second backup of the same id
-        // (two corrections within one second) must still replace it.
-        QFile::setPermissions(target, existing.permissions() | QFileDevice::WriteOwner);
-    copy_file_preserving(path, target);
+    // No backup ever replaces another: ids are unique within the history, and a clash here
+    // means something is wrong.
+    copy_file_preserving(path, target, false);
     return target;
+}
+
+QString CorrectionStore::unique_correction_id(const QString& base,
+                                              const QList<CorrectionEntry>& history) const
+{
+    QSet<QString> taken;
+    for (const CorrectionEntry& entry : history)
+        taken.insert(entry.id);
+    auto free = [&](const QString& id) {
+        const QFileInfo folder(backup_dir(id));
+        return !taken.contains(id) && !folder.exists() && !folder.isSymLink();
+    };
+    QString id = base;
+    for (int n = 2; !free(id); ++n)
+        id = base + QStringLiteral("-%1").arg(n);
+    return id;
+}
+
+QString CorrectionStore::journal_path() const
+{
+    return platform::native_path(
+        QDir(paths_.correction_dir).filePath(QStringLiteral("korrekturen-vorgang.json")));
 }
 
 QString CorrectionStore::note_folder_for(const QString& kind, const QStringList& target_paths) const
@@ -300,6 +307,7 @@ QString CorrectionStore::note_folder_for(const QString& kind, const QStringList&
                 QDir(paths_.root)
                     .filePath(relative.left(slash) + QStringLiteral("/versionierung/leitkerne-korrekturen"));
     }
+    ensure_no_link(folder, paths_.root);
     make_dirs(folder);
     return platform::native_path(folder);
 }
@@ -311,6 +319,7 @@ QString CorrectionStore::note_folder_for_issue(const ContradictionIssue& issue) 
 
 void CorrectionStore::ensure_correction_dir() const
 {
+    ensure_no_link(paths_.correction_dir, paths_.root);
     make_dirs(paths_.correction_dir);
 }
 

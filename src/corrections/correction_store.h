@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/file_io.h"
 #include "app/json_io.h"
 #include "app/settings.h"
 #include "corrections/correction_entry.h"
@@ -45,18 +46,29 @@ public:
     const QString& root() const { return paths_.root; }
     const RootPaths& paths() const { return paths_; }
 
+    // Store files are read as read_store_json reads them: a link, FIFO, device, oversized,
+    // non-UTF-8 or too deeply nested file counts as damaged. A damaged file is renamed aside
+    // ("{name}-defekt-{stamp}.json") before the next write, never overwritten.
+
     // 1 to 365; 7 when the file is missing, unreadable, malformed or holds no usable value.
     int load_retention_days() const;
-    // Writes the clamped value (creating the correction folder) and returns it.
+    // Writes the clamped value (creating the correction folder, under the store lock) and
+    // returns it.
     int save_retention_days(long long days) const;
 
     // Entries oldest first; an unreadable or malformed file reads as empty, elements that
     // are not objects are left out.
     QList<CorrectionEntry> load_history() const;
-    // Writes the whole history. A history file that exists but cannot be read as a JSON
-    // array is first renamed aside ("korrekturen-defekt-{stamp}.json"), so nothing a user
-    // might still want is overwritten.
+    // Writes the whole history (a damaged file is set aside first). Callers hold the lock.
     void save_history(const QList<CorrectionEntry>& entries) const;
+    // The first half of save_history: everything but the final rename.
+    PreparedWrite prepare_history(const QList<CorrectionEntry>& entries) const;
+
+    // `base`, or `base` with "-2", "-3", ... when an entry of `history` or a backup folder
+    // already has that id.
+    QString unique_correction_id(const QString& base, const QList<CorrectionEntry>& history) const;
+    // The intent record of a correction in progress (see correction_journal.h).
+    QString journal_path() const;
 
     // Removes expired entries and their backup folders; never fails. Returns how many
     // entries were dropped.
@@ -66,7 +78,7 @@ public:
     QString backup_path(const QString& correction_id, const QString& path) const;
     QString backup_dir(const QString& correction_id) const;
     // Copies the file into the correction's backup folder (content, modification time,
-    // attributes) and returns the path of the copy.
+    // attributes) and returns the path of the copy. An existing copy is never replaced.
     QString make_correction_backup(const QString& correction_id, const QString& path) const;
 
     // Creates and returns the folder for the review note of an issue.

@@ -4,8 +4,10 @@
 #include "app/file_error.h"
 #include "app/file_io.h"
 #include "app/platform.h"
+#include "app/safe_paths.h"
+#include "app/store_lock.h"
 #include "catalogue/text.h"
-#include "corrections/safe_paths.h"
+#include "corrections/correction_journal.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +89,7 @@ QString text_with_section(const QString& text, const QString& heading, const QSt
 
 bool append_section_if_missing(const QString& path, const QString& heading, const QString& body)
 {
-    const QString text = read_text(path);
+    const QString text = read_rewritable_text(path);
     if (has_heading(text, heading))
         return false;
     write_text(path, text_with_section(text, heading, body));
@@ -118,13 +120,22 @@ QString review_note_text(const QString& correction_id, const ContradictionIssue&
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+QString review_note_path(const CorrectionStore& store, const ContradictionIssue& issue)
+{
+    const QString folder = store.note_folder_for_issue(issue);
+    const QString stem = file_stamp(now_local()) + QLatin1Char('-') + slugify(issue.title, 46);
+    QString path = platform::native_path(QDir(folder).filePath(stem + QStringLiteral(".md")));
+    // Two notes of one issue within a second must not share a file: the undo of one would
+    // delete the other.
+    for (int n = 2; QFileInfo::exists(path) || QFileInfo(path).isSymLink(); ++n)
+        path = platform::native_path(QDir(folder).filePath(stem + QStringLiteral("-%1.md").arg(n)));
+    return path;
+}
+
 QString create_review_note(const CorrectionStore& store, const QString& correction_id,
                            const ContradictionIssue& issue)
 {
-    const QString folder = store.note_folder_for_issue(issue);
-    const QString name =
-        file_stamp(now_local()) + QLatin1Char('-') + slugify(issue.title, 46) + QStringLiteral(".md");
-    const QString path = platform::native_path(QDir(folder).filePath(name));
+    const QString path = review_note_path(store, issue);
     write_text(path, review_note_text(correction_id, issue));
     return path;
 }
@@ -133,12 +144,9 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
                                    bool editor_dirty, Prompter& prompter)
 {
     ActionOutcome outcome;
-    if (!issue) {
-        prompter.inform(QStringLiteral("Empfehlung"),
-                        QStringLiteral("Bitte zuerst einen Widerspruch auswaehlen."));
-        outcome.kind = ActionOutcome::Kind::Refused;
-        return outcome;
-    }
+    if (!issue)
+        return stop_action(ActionOutcome::Kind::Refused, prompter, QStringLiteral("Empfehlung"),
+                           QStringLiteral("Bitte zuerst einen Widerspruch auswaehlen."), true);
     if (editor_dirty &&
         !prompter.ask_yes_no(
             QStringLiteral("Ungespeichert"),
@@ -150,45 +158,40 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
                 QStringLiteral(
                     "\n\nVor jeder Datei-Aenderung wird eine Rueckgaengig-Sicherung gespeichert.")))
         return outcome;
+    if (issue->action != ACTION_APPEND_SECTION && issue->action != ACTION_CREATE_NOTE)
+        return stop_action(ActionOutcome::Kind::Refused, prompter, QStringLiteral("Empfehlung"),
+                           QStringLiteral("Diese Empfehlung ist als manuelle Pruefung markiert."), true);
 
     const QDateTime now = now_local();
     CorrectionEntry entry;
-    entry.id = make_correction_id(now, issue->title);
     entry.created_at = iso_timestamp(now);
     entry.status = QStringLiteral("applied");
     entry.title = issue->title;
     entry.recommendation = issue->recommendation;
     entry.issue_id = issue->id;
-    entry.backup_dir = full_path_text(path_to_json(store.backup_dir(entry.id)));
 
     try {
-        store.ensure_correction_dir();
-        if (issue->action == ACTION_APPEND_SECTION) {
-            for (const QString& target_text : issue->target_paths) {
-                const QString target = json_to_path(target_text);
-                const QString backup = store.make_correction_backup(entry.id, target);
-                const bool changed =
-                    append_section_if_missing(target, issue->section_heading, issue->section_body);
-                entry.operations.append({QStringLiteral("append_section"),
-                                         full_path_text(path_to_json(target)),
-                                         full_path_text(path_to_json(backup)), changed});
+        entry = run_correction(store, make_correction_id(now, issue->title), [&](const QString& id) {
+            PlannedCorrection plan;
+            plan.entry = entry;
+            if (issue->action == ACTION_APPEND_SECTION) {
+                for (const QString& target_text : issue->target_paths) {
+                    const QString target = json_to_path(target_text);
+                    const QString text = read_rewritable_text(target);
+                    std::optional<QByteArray> bytes;
+                    if (!has_heading(text, issue->section_heading))
+                        bytes =
+                            encode_text(text_with_section(text, issue->section_heading, issue->section_body));
+                    plan.changes.append({QStringLiteral("append_section"), target, bytes});
+                }
+            } else {
+                plan.created.append(
+                    {review_note_path(store, *issue), encode_text(review_note_text(id, *issue))});
             }
-        } else if (issue->action == ACTION_CREATE_NOTE) {
-            entry.created_files.append(
-                full_path_text(path_to_json(create_review_note(store, entry.id, *issue))));
-        } else {
-            prompter.inform(QStringLiteral("Empfehlung"),
-                            QStringLiteral("Diese Empfehlung ist als manuelle Pruefung markiert."));
-            outcome.kind = ActionOutcome::Kind::Refused;
-            return outcome;
-        }
-        QList<CorrectionEntry> history = store.load_history();
-        history.append(entry);
-        store.save_history(history);
+            return plan;
+        });
     } catch (const FileError& e) {
-        prompter.error(APPLY_FAILED, e.message());
-        outcome.kind = ActionOutcome::Kind::Failed;
-        return outcome;
+        return stop_action(ActionOutcome::Kind::Failed, prompter, APPLY_FAILED, e.message());
     }
 
     outcome.kind = ActionOutcome::Kind::Done;
@@ -203,69 +206,64 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
     return outcome;
 }
 
+namespace {
+
+qsizetype latest_applied(const QList<CorrectionEntry>& history)
+{
+    for (qsizetype i = history.size() - 1; i >= 0; --i)
+        if (history[i].status == QLatin1String("applied"))
+            return i;
+    return -1;
+}
+
+}  // namespace
+
 ActionOutcome undo_last_correction(const CorrectionStore& store, Prompter& prompter)
 {
     ActionOutcome outcome;
-    QList<CorrectionEntry> history = store.load_history();
-    qsizetype index = -1;
-    for (qsizetype i = history.size() - 1; i >= 0; --i) {
-        if (history[i].status == QLatin1String("applied")) {
-            index = i;
-            break;
-        }
-    }
-    if (index < 0) {
-        prompter.inform(QStringLiteral("Rueckgaengig"),
-                        QStringLiteral("Keine gespeicherte Korrektur zum Rueckgaengigmachen gefunden."));
-        outcome.kind = ActionOutcome::Kind::Refused;
-        return outcome;
-    }
-    CorrectionEntry& entry = history[index];
+    const QList<CorrectionEntry> seen = store.load_history();
+    const qsizetype seen_index = latest_applied(seen);
+    if (seen_index < 0)
+        return stop_action(ActionOutcome::Kind::Refused, prompter, QStringLiteral("Rueckgaengig"),
+                           QStringLiteral("Keine gespeicherte Korrektur zum Rueckgaengigmachen gefunden."),
+                           true);
+    const CorrectionEntry& asked = seen[seen_index];
     if (!prompter.ask_yes_no(
             QStringLiteral("Korrektur rueckgaengig?"),
-            QStringLiteral("Letzte Korrektur wirklich rueckgaengig machen?\n\n") + entry.title +
+            QStringLiteral("Letzte Korrektur wirklich rueckgaengig machen?\n\n") + asked.title +
                 QStringLiteral("\n\nDateien werden aus der Sicherung dieser Korrektur wiederhergestellt.")))
         return outcome;
 
-    const QString& root = store.root();
+    QString id;
     try {
-        for (const CorrectionOperation& op : entry.operations) {
-            if (!op.changed || op.backup.isEmpty() || op.target.isEmpty())
-                continue;
-            const QString backup = json_to_path(op.backup);
-            const QString target = json_to_path(op.target);
-            // A hand-edited history must not reach outside the root, directly or via a link.
-            if (passes_through_link(backup, root) || passes_through_link(target, root))
-                continue;
-            copy_file_preserving(clean_absolute(backup), clean_absolute(target));
-        }
-        for (const QString& created : entry.created_files) {
-            const QString path = json_to_path(created);
-            if (passes_through_link(path, root, false))
-                continue;
-            const QString clean = clean_absolute(path);
-            const QFileInfo info(clean);
-            if (!info.isSymLink() && (!info.exists() || info.isDir()))
-                continue;
-            QFile file(clean);
-            if (!file.remove())
-                throw FileError(
-                    QStringLiteral("%1: %2").arg(platform::native_path(clean), file.errorString()));
-        }
-        entry.status = QStringLiteral("undone");
-        entry.undone_at = iso_timestamp(now_local());
-        store.save_history(history);
+        // The question is asked without the lock, so another writer may have come between.
+        const StoreLock lock(store.paths());
+        recover_interrupted_correction(store);
+        QList<CorrectionEntry> history = store.load_history();
+        const qsizetype index = latest_applied(history);
+        if (index < 0 || history[index].id != asked.id)
+            return stop_action(ActionOutcome::Kind::Refused, prompter, UNDO_FAILED,
+                               QStringLiteral("Die Korrekturliste wurde inzwischen geaendert. Nichts wurde "
+                                              "rueckgaengig gemacht; bitte erneut versuchen."));
+        const QStringList obstacles = undo_obstacles(store, history[index]);
+        if (!obstacles.isEmpty())
+            return stop_action(
+                ActionOutcome::Kind::Refused, prompter, UNDO_FAILED,
+                QStringLiteral(
+                    "Diese Dateien koennen nicht wiederhergestellt werden; nichts wurde geaendert und "
+                    "die Korrektur bleibt bestehen:\n") +
+                    obstacles.join(QLatin1Char('\n')));
+        id = history[index].id;
+        run_undo(store, history, index);
     } catch (const FileError& e) {
-        prompter.error(UNDO_FAILED, e.message());
-        outcome.kind = ActionOutcome::Kind::Failed;
-        return outcome;
+        return stop_action(ActionOutcome::Kind::Failed, prompter, UNDO_FAILED, e.message());
     }
 
     outcome.kind = ActionOutcome::Kind::Done;
-    outcome.correction_id = entry.id;
+    outcome.correction_id = id;
     outcome.refresh = true;
     outcome.history_changed = true;
-    outcome.status_text = QStringLiteral("Korrektur rueckgaengig: ") + entry.id;
+    outcome.status_text = QStringLiteral("Korrektur rueckgaengig: ") + id;
     return outcome;
 }
 

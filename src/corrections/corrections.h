@@ -20,11 +20,14 @@ bool has_heading(const QString& text, const QString& heading);
 QString text_with_section(const QString& text, const QString& heading, const QString& body);
 
 // Appends the section unless the file already has that heading. Returns true when it wrote
-// the file. Throws FileError.
+// the file. Throws FileError, also for a file that holds NUL bytes (read_rewritable_text).
 bool append_section_if_missing(const QString& path, const QString& heading, const QString& body);
 
 // The review note's content for an issue whose action is "create_note".
 QString review_note_text(const QString& correction_id, const ContradictionIssue& issue);
+// Where the review note of `issue` goes now: in its note folder (created), named by the
+// current time and the issue title, with "-2", "-3", ... when that name is taken.
+QString review_note_path(const CorrectionStore& store, const ContradictionIssue& issue);
 // Writes the review note into the issue's note folder and returns its path. Throws FileError.
 QString create_review_note(const CorrectionStore& store, const QString& correction_id,
                            const ContradictionIssue& issue);

@@ -10,14 +10,15 @@ RetentionResult save_retention_days(const CorrectionStore& store, const QString&
     RetentionResult result;
     const std::optional<long long> days = parse_retention_text(field_text);
     if (!days) {
-        prompter.error(QStringLiteral("Speicherzeit"),
-                       QStringLiteral("Bitte eine ganze Zahl zwischen 1 und 365 eingeben."));
+        result.error_text = QStringLiteral("Bitte eine ganze Zahl zwischen 1 und 365 eingeben.");
+        prompter.error(QStringLiteral("Speicherzeit"), result.error_text);
         return result;
     }
     try {
         result.days = store.save_retention_days(*days);
     } catch (const FileError& e) {
-        prompter.error(QStringLiteral("Speicherzeit"), e.message());
+        result.error_text = e.message();
+        prompter.error(QStringLiteral("Speicherzeit"), result.error_text);
         result.kind = RetentionResult::Kind::WriteFailed;
         return result;
     }

@@ -12,6 +12,7 @@ struct RetentionResult {
     Kind kind = Kind::InvalidInput;
     int days = 0;         // the clamped value that was stored; show it in the field
     QString status_text;  // for the status bar when stored
+    QString error_text;   // the message shown for invalid input or a failed write
 };
 
 // The "Speicherzeit setzen" command on the text of the retention field: validates, clamps,

@@ -4,9 +4,10 @@
 #include "app/file_error.h"
 #include "app/file_io.h"
 #include "app/platform.h"
+#include "app/safe_paths.h"
 #include "catalogue/text.h"
 #include "contrast/perfect.h"
-#include "corrections/safe_paths.h"
+#include "corrections/correction_journal.h"
 
 #include <QDir>
 
@@ -27,41 +28,35 @@ ActionOutcome stage_perfect_record(const CorrectionStore& store, const Instructi
     if (!record)
         return outcome;
 
-    const QString id = make_correction_id(now_local(), record->title);
+    const QString base_id = make_correction_id(now_local(), record->title);
+    CorrectionEntry entry;
+    entry.created_at = iso_timestamp(now_local());
+    entry.status = QStringLiteral("applied");
+    entry.title = QStringLiteral("Perfekte Fassung: ") + record->title;
+    entry.recommendation = QStringLiteral("Perfekte Fassung als Aenderungsvorschlag vorgemerkt.");
+    entry.issue_id = QStringLiteral("perfect:") + path_to_json(record->path);
     QString note;
     try {
-        store.ensure_correction_dir();
-        const QString backup = store.make_correction_backup(id, record->path);
-        make_dirs(store.paths().correction_notes);
-        note = platform::native_path(
-            QDir(store.paths().correction_notes).filePath(id + QStringLiteral("-perfekte-fassung.md")));
-        write_text(note, staged_note_text(*record, perfect_text));
-
-        CorrectionEntry entry;
-        entry.id = id;
-        entry.created_at = iso_timestamp(now_local());
-        entry.status = QStringLiteral("applied");
-        entry.title = QStringLiteral("Perfekte Fassung: ") + record->title;
-        entry.recommendation = QStringLiteral("Perfekte Fassung als Aenderungsvorschlag vorgemerkt.");
-        entry.issue_id = QStringLiteral("perfect:") + path_to_json(record->path);
-        entry.backup_dir = full_path_text(path_to_json(store.backup_dir(id)));
-        entry.operations.append({QStringLiteral("backup_only"), full_path_text(path_to_json(record->path)),
-                                 full_path_text(path_to_json(backup)), false});
-        entry.created_files.append(full_path_text(path_to_json(note)));
-
-        QList<CorrectionEntry> history = store.load_history();
-        history.append(entry);
-        store.save_history(history);
+        entry = run_correction(store, base_id, [&](const QString& id) {
+            PlannedCorrection plan;
+            plan.entry = entry;
+            plan.changes.append({QStringLiteral("backup_only"), record->path, std::nullopt});
+            note = platform::native_path(
+                QDir(store.paths().correction_notes).filePath(id + QStringLiteral("-perfekte-fassung.md")));
+            ensure_no_link(store.paths().correction_notes, store.root());
+            make_dirs(store.paths().correction_notes);
+            plan.created.append({note, encode_text(staged_note_text(*record, perfect_text))});
+            return plan;
+        });
     } catch (const FileError& e) {
-        prompter.error(QStringLiteral("Vormerken fehlgeschlagen"), e.message());
-        outcome.kind = ActionOutcome::Kind::Failed;
-        return outcome;
+        return stop_action(ActionOutcome::Kind::Failed, prompter, QStringLiteral("Vormerken fehlgeschlagen"),
+                           e.message());
     }
 
     outcome.kind = ActionOutcome::Kind::Done;
-    outcome.correction_id = id;
+    outcome.correction_id = entry.id;
     outcome.history_changed = true;
-    outcome.status_text = QStringLiteral("Perfekte Fassung vorgemerkt: ") + id;
+    outcome.status_text = QStringLiteral("Perfekte Fassung vorgemerkt: ") + entry.id;
     outcome.info_title = QStringLiteral("Vorgemerkt");
     outcome.info_text =
         QStringLiteral("Die perfekte Fassung wurde als Vorschlag gespeichert.\n\n") + full_path_text(note);

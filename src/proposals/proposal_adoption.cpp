@@ -3,9 +3,10 @@
 #include "app/clock.h"
 #include "app/file_error.h"
 #include "app/platform.h"
+#include "app/safe_paths.h"
 #include "catalogue/text.h"
+#include "corrections/correction_journal.h"
 #include "corrections/corrections.h"
-#include "corrections/safe_paths.h"
 
 #include <QFileInfo>
 
@@ -56,31 +57,33 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
 
     const QStringList targets = proposal_target_paths(proposal, store.root());
     if (targets.isEmpty()) {
-        prompter.error(pick(lang, QStringLiteral("Erinnerungs-Vorschlag"), QStringLiteral("Memory proposal")),
-                       pick(lang, QStringLiteral("Keine gültige Ziel-Datei erkannt."),
-                            QStringLiteral("No valid target file recognized.")));
-        return outcome;
+        return stop_action(
+            ActionOutcome::Kind::Refused, prompter,
+            pick(lang, QStringLiteral("Erinnerungs-Vorschlag"), QStringLiteral("Memory proposal")),
+            pick(lang, QStringLiteral("Keine gültige Ziel-Datei erkannt."),
+                 QStringLiteral("No valid target file recognized.")));
     }
     QStringList missing;
     for (const QString& target : targets)
         if (!QFileInfo::exists(target))
             missing << platform::native_path(target);
     if (!missing.isEmpty()) {
-        prompter.error(pick(lang, QStringLiteral("Ziel-Datei fehlt"), QStringLiteral("Target file missing")),
-                       missing.join(QLatin1Char('\n')));
-        return outcome;
+        return stop_action(
+            ActionOutcome::Kind::Refused, prompter,
+            pick(lang, QStringLiteral("Ziel-Datei fehlt"), QStringLiteral("Target file missing")),
+            missing.join(QLatin1Char('\n')));
     }
     if (!unsaved_editor_path.isEmpty()) {
         for (const QString& target : targets) {
             if (platform::same_path(target, unsaved_editor_path)) {
-                prompter.error(
+                return stop_action(
+                    ActionOutcome::Kind::Refused, prompter,
                     pick(lang, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
                     pick(lang,
                          QStringLiteral("Die Ziel-Datei ist gerade mit ungespeicherten Änderungen geöffnet. "
                                         "Bitte zuerst speichern oder neu laden."),
                          QStringLiteral("The target file is currently open with unsaved changes. Please "
                                         "save or reload first.")));
-                return outcome;
             }
         }
     }
@@ -94,31 +97,31 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
 
     const QDateTime now = now_local();
     CorrectionEntry entry;
-    entry.id = make_correction_id(now, proposal.title_de);
     entry.created_at = iso_timestamp(now);
     entry.status = QStringLiteral("applied");
     entry.title = QStringLiteral("Erinnerungsvorschlag: ") + proposal.title_de;
     entry.recommendation = heading;
     entry.issue_id = QStringLiteral("memory-proposal:%1").arg(index);
-    entry.backup_dir = full_path_text(path_to_json(store.backup_dir(entry.id)));
     entry.retention_days = PROPOSAL_RETENTION_DAYS;
 
     try {
-        store.ensure_correction_dir();
-        for (const QString& target : targets) {
-            const QString backup = store.make_correction_backup(entry.id, target);
-            const bool changed = append_section_if_missing(target, heading, body);
-            entry.operations.append({QStringLiteral("append_memory_proposal"),
-                                     full_path_text(path_to_json(target)),
-                                     full_path_text(path_to_json(backup)), changed});
-        }
-        QList<CorrectionEntry> history = store.load_history();
-        history.append(entry);
-        store.save_history(history);
+        entry = run_correction(store, make_correction_id(now, proposal.title_de), [&](const QString&) {
+            PlannedCorrection plan;
+            plan.entry = entry;
+            for (const QString& target : targets) {
+                const QString text = read_rewritable_text(target);
+                std::optional<QByteArray> bytes;
+                if (!has_heading(text, heading))
+                    bytes = encode_text(text_with_section(text, heading, body));
+                plan.changes.append({QStringLiteral("append_memory_proposal"), target, bytes});
+            }
+            return plan;
+        });
     } catch (const FileError& e) {
-        prompter.error(pick(lang, QStringLiteral("Übernahme fehlgeschlagen"), QStringLiteral("Apply failed")),
-                       e.message());
-        outcome.kind = ActionOutcome::Kind::Failed;
+        outcome = stop_action(
+            ActionOutcome::Kind::Failed, prompter,
+            pick(lang, QStringLiteral("Übernahme fehlgeschlagen"), QStringLiteral("Apply failed")),
+            e.message());
         return outcome;
     }
     store.cleanup_old_corrections();

@@ -22,7 +22,7 @@ void export_audit_report(InstructionGui& gui, const QString& format)
     // The contrast of every file is computed only now that a target was chosen.
     const QList<AuditRow> rows = audit_rows(gui.catalogue().records, ROOT(), gui.lang());
     try {
-        write_file_atomic(path, audit_report(rows, format, gui.lang()));
+        write_output_file(path, audit_report(rows, format, gui.lang()));
     } catch (const FileError& e) {
         gui.prompter().error(gui.tr(QStringLiteral("Prüfbericht"), QStringLiteral("Audit report")),
                              e.message());

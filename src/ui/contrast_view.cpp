@@ -424,8 +424,9 @@ void ContrastView::set_review_status()
     if (!record)
         return;
     const QString value = review_->currentText();
-    if (const auto error = ReviewStatusStore(ROOT()).set_review_status(review_key(record), value)) {
-        gui_.prompter().error(QStringLiteral("Review-Status"), *error);
+    if (const Result<void> stored = ReviewStatusStore(ROOT()).set_review_status(review_key(record), value);
+        !stored) {
+        gui_.prompter().error(QStringLiteral("Review-Status"), stored.error());
         return;
     }
     render();

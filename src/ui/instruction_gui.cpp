@@ -267,9 +267,9 @@ void InstructionGui::ensure_instruction_root_selected()
         tr(QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")),
         selection_start_dir());
     if (!folder.isEmpty()) {
-        const QString failure = set_instruction_root(folder, true);
-        if (!failure.isEmpty())
-            std::cerr << "leitkern: " << failure.toStdString() << std::endl;
+        const Result<void> stored = set_instruction_root(folder, true);
+        if (!stored)
+            std::cerr << "leitkern: " << stored.error().toStdString() << std::endl;
         return;
     }
     if (instruction_root_score(ROOT()) == 0) {
@@ -567,12 +567,12 @@ void InstructionGui::choose_instruction_root()
                    "No typical instruction files such as AGENTS.md were recognized in this folder. "
                    "Use it anyway?"))))
         return;
-    const QString failure = set_instruction_root(folder, true);
-    if (!failure.isEmpty()) {
+    const Result<void> stored = set_instruction_root(folder, true);
+    if (!stored) {
         // The folder is in use for this run; only remembering it for the next start failed.
         prompter_->warn(
             tr(QStringLiteral("Einstellungen nicht gespeichert"), QStringLiteral("Settings not saved")),
-            failure);
+            stored.error());
     }
     frame_->set_root_text(root_path_text());
     refresh_all_data();
@@ -615,7 +615,13 @@ void InstructionGui::reload_current()
                       tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
                       tr(QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Discard changes?"))))
         return;
-    reload_record(*record, catalogue_.central_index);
+    try {
+        reload_record(*record, catalogue_.central_index);
+    } catch (const FileError& failure) {
+        // An unreadable file stops the reload before anything changes, without an error box.
+        std::cerr << "leitkern: " << failure.message().toStdString() << std::endl;
+        return;
+    }
     _show_current();
     render_contradictions();
     Q_EMIT record_text_changed();

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,6 +195,7 @@ private Q_SLOTS:
     {
         TempSettings settings;
         set_clock_for_tests([] { return QDateTime(QDate(2026, 6, 5), QTime(14, 3, 22)); });
+        const auto restore_clock = qScopeGuard([] { set_clock_for_tests({}); });
         QDir().mkpath(APP_CONFIG_DIR());
         {
             QFile f(APP_CONFIG_FILE());
@@ -212,22 +214,21 @@ private Q_SLOTS:
                                          "  ],\n"
                                          "  \"instruction_root\": \"/daten/anweisungen\"\n"
                                          "}"));
-        set_clock_for_tests({});
     }
 
     void save_into_fresh_folder_has_four_lines()
     {
         TempSettings settings;
         set_clock_for_tests([] { return QDateTime(QDate(2026, 6, 5), QTime(14, 3, 22)); });
-        const QString msg = set_instruction_root(QStringLiteral("/ordner/mit/ü"), true);
-        QVERIFY(msg.isEmpty());
+        const auto restore_clock = qScopeGuard([] { set_clock_for_tests({}); });
+        const Result<void> stored = set_instruction_root(QStringLiteral("/ordner/mit/ü"), true);
+        QVERIFY2(stored.ok(), qPrintable(stored.error()));
         QCOMPARE(ROOT(), QStringLiteral("/ordner/mit/ü"));
         QFile f(APP_CONFIG_FILE());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(f.readAll()),
                  QStringLiteral("{\n  \"instruction_root\": \"/ordner/mit/ü\",\n"
                                 "  \"saved_at\": \"2026-06-05T14:03:22\"\n}"));
-        set_clock_for_tests({});
     }
 
     void root_dependent_paths()

@@ -209,8 +209,8 @@ void TestReviewStatus::set_keeps_order_and_appends()
     root.write(STATUS_FILE,
                QByteArray("{\"z\": \"rejected\", \"a\": \"ok\", \"m\": 7, \"k\": \"reviewed\"}"));
     const ReviewStatusStore store(root.path());
-    QCOMPARE(store.set_review_status(QStringLiteral("a"), QStringLiteral("Angenommen")), std::nullopt);
-    QCOMPARE(store.set_review_status(QStringLiteral("new"), QStringLiteral("verworfen")), std::nullopt);
+    QVERIFY(store.set_review_status(QStringLiteral("a"), QStringLiteral("Angenommen")).ok());
+    QVERIFY(store.set_review_status(QStringLiteral("new"), QStringLiteral("verworfen")).ok());
     const QString expected = QStringLiteral("{\n"
                                             "  \"z\": \"rejected\",\n"
                                             "  \"a\": \"accepted\",\n"
@@ -229,8 +229,8 @@ void TestReviewStatus::set_writes_exact_layout()
     QVERIFY(!root.exists(QStringLiteral("versionierung")));
 
     const QString windows_key = QStringLiteral("E:\\codex\\Prüfprojekt\\AGENTS.md");
-    QCOMPARE(store.set_review_status(windows_key, QStringLiteral("geprüft")), std::nullopt);
-    QCOMPARE(store.set_review_status(QStringLiteral("/x/\"q\".md"), QStringLiteral("UNKNOWN")), std::nullopt);
+    QVERIFY(store.set_review_status(windows_key, QStringLiteral("geprüft")).ok());
+    QVERIFY(store.set_review_status(QStringLiteral("/x/\"q\".md"), QStringLiteral("UNKNOWN")).ok());
     const QString expected = QStringLiteral("{\n"
                                             "  \"E:\\\\codex\\\\Prüfprojekt\\\\AGENTS.md\": \"reviewed\",\n"
                                             "  \"/x/\\\"q\\\".md\": \"unreviewed\"\n"
@@ -252,7 +252,7 @@ void TestReviewStatus::set_after_malformed_file_keeps_only_new_entry()
     TempRoot root;
     root.write(STATUS_FILE, QByteArray("[1, 2"));
     const ReviewStatusStore store(root.path());
-    QCOMPARE(store.set_review_status(QStringLiteral("k"), QStringLiteral("accepted")), std::nullopt);
+    QVERIFY(store.set_review_status(QStringLiteral("k"), QStringLiteral("accepted")).ok());
     QCOMPARE(root.read(STATUS_FILE), native_bytes(QStringLiteral("{\n  \"k\": \"accepted\"\n}")));
 }
 
@@ -275,10 +275,9 @@ void TestReviewStatus::write_failure_returns_error_text()
         root.write(blocker, QByteArray("not a folder"));
     }
     const ReviewStatusStore store(root.path());
-    const std::optional<QString> error =
-        store.set_review_status(QStringLiteral("k"), QStringLiteral("reviewed"));
-    QVERIFY(error.has_value());
-    QVERIFY(!error->isEmpty());
+    const Result<void> stored = store.set_review_status(QStringLiteral("k"), QStringLiteral("reviewed"));
+    QVERIFY(!stored.ok());
+    QVERIFY(!stored.error().isEmpty());
     QVERIFY(store.load_review_statuses().isEmpty());
 }
 

@@ -409,12 +409,12 @@ private Q_SLOTS:
                  QByteArray("innen"));
         QCOMPARE(QFileInfo(copy).lastModified(), old);
         QCOMPARE(QFileInfo(copy).permissions() & QFileDevice::WriteOwner, QFileDevice::Permissions());
-        // A second backup under the same id replaces the read-only copy.
+        // A second backup under the same id never replaces the first.
         QVERIFY(QFile::setPermissions(inner, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         root.write("Webapp/docs/a.md", "neu");
-        QCOMPARE(store.make_correction_backup("X", inner), copy);
+        QVERIFY_THROWS_EXCEPTION(FileError, store.make_correction_backup("X", inner));
         QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/X/Webapp/docs/a.md"),
-                 QByteArray("neu"));
+                 QByteArray("innen"));
 
         const QString extern_dir = QDir(outside.path()).filePath("Daten/extern/docs");
         QDir().mkpath(extern_dir);

@@ -272,15 +272,20 @@ private Q_SLOTS:
         entry_true.replace("CHANGED", "true");
         QCOMPARE(root.read(HISTORY), "[\n" + entry_true + "\n]");
 
-        // The issue is still listed: a second run backs up again and changes nothing.
+        // The issue is still listed: a second run backs up again and changes nothing. Within
+        // the same second it gets its own id, so its backup does not replace the first.
         const QByteArray after_first = root.read("AGENTS.md");
         set_mtime(agents, OLD_TIME);
         QCOMPARE(apply_selected_issue(store, &issue, false, prompter).kind, ActionOutcome::Kind::Done);
         QCOMPARE(root.read("AGENTS.md"), after_first);
         QCOMPARE(QFileInfo(agents).lastModified(), OLD_TIME);
-        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/" + id + "/AGENTS.md"), after_first);
+        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/" + id + "-2/AGENTS.md"),
+                 after_first);
+        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/" + id + "/AGENTS.md"),
+                 QByteArray(original));
         QByteArray entry_false = expected_entry;
         entry_false.replace("CHANGED", "false");
+        entry_false.replace(id.toUtf8(), (id + "-2").toUtf8());
         QCOMPARE(root.read(HISTORY), "[\n" + entry_true + ",\n" + entry_false + "\n]");
     }
 
@@ -507,10 +512,9 @@ private Q_SLOTS:
         QCOMPARE(prompter.log[1].title, QStringLiteral("Korrektur fehlgeschlagen"));
         QVERIFY(!prompter.log[1].text.isEmpty());
         QCOMPARE(root.read("AGENTS.md"), original);
-        // The backup taken before the failure stays; no entry records it.
-        QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/"
-                           "20260605-143012-leitkern-codex-artefakte-auf-e-v/AGENTS.md"),
-                 original);
+        // The failed correction is taken back whole: no backup is left without an entry.
+        QVERIFY(!root.exists("versionierung/leitkerne-korrekturen/backups/"
+                             "20260605-143012-leitkern-codex-artefakte-auf-e-v"));
         QVERIFY(!root.exists(HISTORY));
     }
 
@@ -538,7 +542,8 @@ private Q_SLOTS:
         ScriptedPrompter prompter;
         QCOMPARE(apply_selected_issue(store, &issue, false, prompter).kind, ActionOutcome::Kind::Failed);
         QCOMPARE(prompter.log.last().title, QStringLiteral("Korrektur fehlgeschlagen"));
-        QVERIFY(root.read("AGENTS.md").contains(HEADING.toUtf8()));
+        // Without its history entry the section could never be undone, so it is taken back.
+        QCOMPARE(root.read("AGENTS.md"), QByteArray("a\n"));
         QCOMPARE(root.read(HISTORY), QByteArray("[]"));
     }
 
@@ -559,8 +564,9 @@ private Q_SLOTS:
             prompter.log.clear();
             QCOMPARE(undo_last_correction(store, prompter).kind, ActionOutcome::Kind::Failed);
             QCOMPARE(prompter.log.last().title, QStringLiteral("Rueckgaengig fehlgeschlagen"));
-            // The first file was restored before the failure and stays so.
-            QCOMPARE(root.read("AGENTS.md"), QByteArray("a\n"));
+            // Every restored content is prepared before the first file is replaced, so the
+            // failure leaves both files as they were.
+            QVERIFY(root.read("AGENTS.md").contains(HEADING.toUtf8()));
             QCOMPARE(store.load_history()[0].status, QStringLiteral("applied"));
         }
         QCOMPARE(undo_last_correction(store, prompter).kind, ActionOutcome::Kind::Done);
@@ -622,8 +628,13 @@ private Q_SLOTS:
 
         const CorrectionStore store(root.path());
         ScriptedPrompter prompter;
-        QCOMPARE(undo_last_correction(store, prompter).kind, ActionOutcome::Kind::Done);
-        QCOMPARE(store.load_history()[0].status, QStringLiteral("undone"));
+        // Nothing of it can be restored safely: the undo names the files, changes nothing and
+        // leaves the entry "applied".
+        const ActionOutcome outcome = undo_last_correction(store, prompter);
+        QCOMPARE(outcome.kind, ActionOutcome::Kind::Refused);
+        QVERIFY(outcome.error_text.contains(victim));
+        QVERIFY(outcome.error_text.contains(r + "/Webapp/opfer.md"));
+        QCOMPARE(store.load_history()[0].status, QStringLiteral("applied"));
 
         auto read = [](const QString& p) {
             QFile f(p);
@@ -637,8 +648,7 @@ private Q_SLOTS:
         QCOMPARE(root.read("AGENTS.md"), QByteArray("agents\n"));
         QVERIFY(QFileInfo(root.path()).isDir());
         QVERIFY(QFileInfo(root.file("verlinkt.md")).isSymLink());
-        // The link itself lay inside the root and was a created file: only the link went.
-        QVERIFY(!QFileInfo(root.file("notiz-link.md")).isSymLink());
+        QVERIFY(QFileInfo(root.file("notiz-link.md")).isSymLink());
         QFile::remove(sibling);
     }
 };

@@ -164,7 +164,7 @@ private Q_SLOTS:
         QCOMPARE(root.read("AGENTS.md"), QByteArray("a\n"));
     }
 
-    void two_stagings_in_one_second_share_the_id()
+    void two_stagings_in_one_second_get_their_own_ids()
     {
         set_clock_for_tests([] { return NOW; });
         TempRoot root;
@@ -176,17 +176,24 @@ private Q_SLOTS:
         root.write("AGENTS.md", "b\n");
         const ActionOutcome second = stage_perfect_record(store, &record, "zweite\n", prompter);
         QCOMPARE(second.kind, ActionOutcome::Kind::Done);
+        QCOMPARE(second.correction_id, QStringLiteral("20260605-143012-agents-md-2"));
         QVERIFY(root.read("versionierung/leitkerne-korrekturen/notizen/"
                           "20260605-143012-agents-md-perfekte-fassung.md")
+                    .endsWith("erste\n"));
+        QVERIFY(root.read("versionierung/leitkerne-korrekturen/notizen/"
+                          "20260605-143012-agents-md-2-perfekte-fassung.md")
                     .endsWith("zweite\n"));
         QCOMPARE(root.read("versionierung/leitkerne-korrekturen/backups/20260605-143012-agents-md/AGENTS.md"),
-                 QByteArray("b\n"));
+                 QByteArray("a\n"));
+        QCOMPARE(
+            root.read("versionierung/leitkerne-korrekturen/backups/20260605-143012-agents-md-2/AGENTS.md"),
+            QByteArray("b\n"));
         const QList<CorrectionEntry> history = store.load_history();
         QCOMPARE(history.size(), 2);
-        QCOMPARE(history[0].id, history[1].id);
+        QVERIFY(history[0].id != history[1].id);
     }
 
-    void failures_keep_what_was_written()
+    void failures_leave_no_backup_behind()
     {
         set_clock_for_tests([] { return NOW; });
         TempRoot root;
@@ -200,8 +207,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind, ActionOutcome::Kind::Failed);
         QCOMPARE(prompter.kinds(), QStringList{"error"});
         QCOMPARE(prompter.log[0].title, QStringLiteral("Vormerken fehlgeschlagen"));
-        QVERIFY(
-            root.exists("versionierung/leitkerne-korrekturen/backups/20260605-143012-agents-md/AGENTS.md"));
+        QVERIFY(!root.exists("versionierung/leitkerne-korrekturen/backups/20260605-143012-agents-md"));
         QVERIFY(!root.exists(HISTORY));
     }
 

@@ -287,10 +287,11 @@ private Q_SLOTS:
         QCOMPARE(history[0].issue_id, QStringLiteral("memory-proposal:0"));
     }
 
-    void failure_keeps_earlier_targets_without_entry()
+    void failure_takes_back_earlier_targets()
     {
         TempRoot root;
         write_targets(root);
+        const QMap<QString, QByteArray> before = contents(root);
         Unwritable lock(root.file("APP-BAUEN.md"));
         if (!lock.ok())
             QSKIP("cannot make a file unwritable here");
@@ -300,10 +301,10 @@ private Q_SLOTS:
         QCOMPARE(outcome.kind, ActionOutcome::Kind::Failed);
         QVERIFY(!outcome.refresh);
         QCOMPARE(prompter.log.last().title, QStringLiteral("Apply failed"));
-        QVERIFY(root.read("AGENTS.md").contains("## Memory proposal: "));
-        QCOMPARE(root.read("WEBSEITE-BAUEN.md"), QByteArray());
-        QVERIFY(root.exists("versionierung/leitkerne-korrekturen/backups/"
-                            "20260605-143012-logo-zuerst-bei-neuen-apps-und-w/APP-BAUEN.md"));
+        // Nothing is changed without an entry that could undo it, and no backup stays behind.
+        QCOMPARE(contents(root), before);
+        QVERIFY(!root.exists("versionierung/leitkerne-korrekturen/backups/"
+                             "20260605-143012-logo-zuerst-bei-neuen-apps-und-w"));
         QVERIFY(!root.exists(HISTORY));
     }
 

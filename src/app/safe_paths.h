@@ -27,6 +27,11 @@ bool passes_through_link(const QString& path, const QString& folder, bool includ
 // run that wrote it, so the paths it records must not depend on it.
 QString full_path_text(const QString& path);
 
+// Throws FileError unless `path` lies inside `root` without passing through a link below
+// the root, itself included (a dangling link too). Every path the program writes below a
+// root goes through this first, so a planted link can never send a write elsewhere.
+void ensure_no_link(const QString& path, const QString& root);
+
 // Deletes the folder and everything in it without ever following a link: a link is removed
 // as the link itself. Failures are ignored, so parts may remain.
 void remove_tree_no_follow(const QString& folder);

@@ -1,4 +1,6 @@
-#include "corrections/safe_paths.h"
+#include "app/safe_paths.h"
+
+#include "app/file_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,17 @@ bool passes_through_link(const QString& path, const QString& folder, bool includ
             return false;
     }
     return false;
+}
+
+void ensure_no_link(const QString& path, const QString& root)
+{
+    if (!is_inside(path, root))
+        throw FileError(QStringLiteral("%1: liegt außerhalb des Anweisungsordners; nichts geändert")
+                            .arg(QDir::toNativeSeparators(path)));
+    if (passes_through_link(path, root))
+        throw FileError(QStringLiteral("%1: führt über eine Verknüpfung (Link); aus Sicherheitsgründen wird "
+                                       "nichts geändert")
+                            .arg(QDir::toNativeSeparators(path)));
 }
 
 void remove_tree_no_follow(const QString& folder)
