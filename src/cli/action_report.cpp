@@ -2,6 +2,17 @@
 
 namespace leitkern::cli {
 
+QString failure_text(const FixedPrompter& prompter, const QString& error_text)
+{
+    if (!error_text.isEmpty())
+        return error_text;
+    const QList<FixedPrompter::Message>& messages = prompter.messages();
+    for (auto it = messages.crbegin(); it != messages.crend(); ++it)
+        if (it->kind != QLatin1String("question"))
+            return it->text;
+    return QStringLiteral("Nichts geaendert.");
+}
+
 int report_action(Context& ctx, const FixedPrompter& prompter, const ActionOutcome& outcome,
                   const CorrectionStore& store)
 {
@@ -10,19 +21,16 @@ int report_action(Context& ctx, const FixedPrompter& prompter, const ActionOutco
             store.cleanup_old_corrections();
             ctx.rebuild_catalogue();
         }
-        ctx.write_out((outcome.correction_id + QLatin1Char('\n')).toUtf8());
+        ctx.print_line(outcome.correction_id);
         return EXIT_OK;
     }
     const QList<FixedPrompter::Message>& messages = prompter.messages();
     if (outcome.kind == ActionOutcome::Kind::Cancelled && !messages.isEmpty() &&
         messages.last().kind == QLatin1String("question")) {
-        ctx.write_out((messages.last().text + QLatin1Char('\n')).toUtf8());
+        ctx.print_line(messages.last().text);
         return EXIT_FAILURE_;
     }
-    for (auto it = messages.crbegin(); it != messages.crend(); ++it)
-        if (it->kind != QLatin1String("question"))
-            throw CommandFailure{it->text};
-    throw CommandFailure{QStringLiteral("Nichts geaendert.")};
+    throw CommandFailure{failure_text(prompter, outcome.error_text)};
 }
 
 }  // namespace leitkern::cli

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/prompter.h"
-#include "cli/cli_command.h"
+#include "cli/context.h"
 #include "corrections/action_outcome.h"
 #include "corrections/correction_store.h"
 
@@ -12,5 +12,9 @@ namespace leitkern::cli {
 // would have asked when --yes was missing, the message of a refusal or failure otherwise.
 int report_action(Context& ctx, const FixedPrompter& prompter, const ActionOutcome& outcome,
                   const CorrectionStore& store);
+
+// The text of a refusal or failure: `error_text` when the action handed one back, else the
+// last message it showed, else a generic "nothing changed".
+QString failure_text(const FixedPrompter& prompter, const QString& error_text = QString());
 
 }  // namespace leitkern::cli

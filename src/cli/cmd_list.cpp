@@ -1,51 +1,51 @@
-#include "cli/cli_command.h"
+#include "cli/commands.h"
+#include "cli/json_output.h"
 
-#include "app/json_io.h"
 #include "catalogue/text.h"
 
 namespace leitkern::cli {
 
 namespace {
 
+ordered_json compare_line_json(const CompareLine& line)
+{
+    ordered_json item;
+    item["same"] = line.same;
+    item["number"] = line.number;
+    item["text"] = to_std(line.text);
+    return item;
+}
+
+ordered_json record_json(const InstructionRecord& record)
+{
+    ordered_json item;
+    item["path"] = to_std(path_to_json(record.path));
+    item["title"] = to_std(record.title);
+    item["project"] = to_std(record.project);
+    item["group"] = to_std(record.group);
+    item["compare"] = record.compare ? json_array(*record.compare, compare_line_json) : ordered_json(nullptr);
+    return item;
+}
+
 int run_list(Context& ctx)
 {
-    ordered_json array = ordered_json::array();
-    for (const InstructionRecord& record : ctx.catalogue().records) {
-        ordered_json item;
-        item["path"] = to_std(path_to_json(record.path));
-        item["title"] = to_std(record.title);
-        item["project"] = to_std(record.project);
-        item["group"] = to_std(record.group);
-        if (record.compare) {
-            ordered_json lines = ordered_json::array();
-            for (const CompareLine& line : *record.compare) {
-                ordered_json l;
-                l["same"] = line.same;
-                l["number"] = line.number;
-                l["text"] = to_std(line.text);
-                lines.push_back(std::move(l));
-            }
-            item["compare"] = std::move(lines);
-        } else {
-            item["compare"] = nullptr;
-        }
-        array.push_back(std::move(item));
-    }
-    print_json(ctx, dump_json(array));
+    print_json(ctx, json_array(ctx.catalogue().records, record_json));
     return EXIT_OK;
 }
 
-const Registrar registrar({
-    QStringLiteral("list"),
-    QStringLiteral("list"),
-    QStringLiteral("Katalog aller Anweisungsdateien als JSON"),
-    10,
-    {},
-    0,
-    0,
-    run_list,
-});
-
 }  // namespace
+
+Command list_command()
+{
+    return {
+        .name = QStringLiteral("list"),
+        .usage = QStringLiteral("list"),
+        .description = QStringLiteral("Katalog aller Anweisungsdateien als JSON"),
+        .options = {},
+        .min_args = 0,
+        .max_args = 0,
+        .run = run_list,
+    };
+}
 
 }  // namespace leitkern::cli
