@@ -10,13 +10,13 @@ int report_action(Context& ctx, const FixedPrompter& prompter, const ActionOutco
             store.cleanup_old_corrections();
             ctx.rebuild_catalogue();
         }
-        ctx.write_out((outcome.correction_id + QLatin1Char('\n')).toUtf8());
+        ctx.print_line(outcome.correction_id);
         return EXIT_OK;
     }
     const QList<FixedPrompter::Message>& messages = prompter.messages();
     if (outcome.kind == ActionOutcome::Kind::Cancelled && !messages.isEmpty() &&
         messages.last().kind == QLatin1String("question")) {
-        ctx.write_out((messages.last().text + QLatin1Char('\n')).toUtf8());
+        ctx.print_line(messages.last().text);
         return EXIT_FAILURE_;
     }
     if (!outcome.error_text.isEmpty())

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/prompter.h"
-#include "cli/cli_command.h"
+#include "cli/context.h"
 #include "corrections/action_outcome.h"
 #include "corrections/correction_store.h"
 

@@ -1,4 +1,5 @@
 #include "cli/action_report.h"
+#include "cli/commands.h"
 #include "proposals/proposal_adoption.h"
 
 namespace leitkern::cli {
@@ -13,24 +14,26 @@ int run_adopt(Context& ctx)
         throw UsageError{QStringLiteral("INDEX muss eine Zahl von 0 bis %1 sein, nicht %2")
                              .arg(MEMORY_PROPOSAL_SETS().size() - 1)
                              .arg(ctx.positional[0])};
-    const CorrectionStore store(ctx.root);
-    store.cleanup_old_corrections();
+    const RootStores stores = ctx.open_stores();
     FixedPrompter prompter(ctx.yes);
-    const ActionOutcome outcome = apply_selected_proposal(store, index, ctx.lang, QString(), prompter);
-    return report_action(ctx, prompter, outcome, store);
+    const ActionOutcome outcome =
+        apply_selected_proposal(stores.corrections, index, ctx.lang, QString(), prompter);
+    return report_action(ctx, prompter, outcome, stores.corrections);
 }
 
-const Registrar registrar({
-    QStringLiteral("adopt"),
-    QStringLiteral("adopt INDEX --yes"),
-    QStringLiteral("Erinnerungsvorschlag 0 bis 5 uebernehmen, gibt die Korrektur-ID aus"),
-    90,
-    {QStringLiteral("--yes")},
-    1,
-    1,
-    run_adopt,
-});
-
 }  // namespace
+
+Command adopt_command()
+{
+    return {
+        .name = QStringLiteral("adopt"),
+        .usage = QStringLiteral("adopt INDEX --yes"),
+        .description = QStringLiteral("Erinnerungsvorschlag 0 bis 5 uebernehmen, gibt die Korrektur-ID aus"),
+        .options = {QStringLiteral("--yes")},
+        .min_args = 1,
+        .max_args = 1,
+        .run = run_adopt,
+    };
+}
 
 }  // namespace leitkern::cli

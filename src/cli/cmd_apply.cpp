@@ -1,4 +1,5 @@
 #include "cli/action_report.h"
+#include "cli/commands.h"
 #include "corrections/corrections.h"
 #include "corrections/rules.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 int run_apply(Context& ctx)
 {
-    const CorrectionStore store(ctx.root);
     const QString& id = ctx.positional[0];
     const QList<ContradictionIssue> issues = build_contradiction_issues(ctx.catalogue().records, ctx.root);
     const ContradictionIssue* issue = nullptr;
@@ -21,24 +21,25 @@ int run_apply(Context& ctx)
     if (!issue)
         throw UsageError{
             QStringLiteral("kein Widerspruch mit der ID %1 (siehe leitkern-cli issues)").arg(id)};
-    // Only a valid call changes anything on disk, the cleanup included.
-    store.cleanup_old_corrections();
+    const RootStores stores = ctx.open_stores();
     FixedPrompter prompter(ctx.yes);
-    const ActionOutcome outcome = apply_selected_issue(store, issue, false, prompter);
-    return report_action(ctx, prompter, outcome, store);
+    const ActionOutcome outcome = apply_selected_issue(stores.corrections, issue, false, prompter);
+    return report_action(ctx, prompter, outcome, stores.corrections);
 }
 
-const Registrar registrar({
-    QStringLiteral("apply"),
-    QStringLiteral("apply ISSUE_ID --yes"),
-    QStringLiteral("Empfehlung eines Widerspruchs ausfuehren, gibt die Korrektur-ID aus"),
-    70,
-    {QStringLiteral("--yes")},
-    1,
-    1,
-    run_apply,
-});
-
 }  // namespace
+
+Command apply_command()
+{
+    return {
+        .name = QStringLiteral("apply"),
+        .usage = QStringLiteral("apply ISSUE_ID --yes"),
+        .description = QStringLiteral("Empfehlung eines Widerspruchs ausfuehren, gibt die Korrektur-ID aus"),
+        .options = {QStringLiteral("--yes")},
+        .min_args = 1,
+        .max_args = 1,
+        .run = run_apply,
+    };
+}
 
 }  // namespace leitkern::cli

@@ -1,6 +1,6 @@
-#include "cli/cli_command.h"
+#include "cli/commands.h"
+#include "cli/json_output.h"
 
-#include "app/json_io.h"
 #include "contrast/contrast.h"
 
 namespace leitkern::cli {
@@ -38,27 +38,26 @@ int run_contrast(Context& ctx)
 {
     const InstructionRecord& record = ctx.record_for(ctx.positional.at(0));
     const QList<ContrastRow> rows = semantic_contrast_rows(record);
-    ordered_json rows_json = ordered_json::array();
-    for (const ContrastRow& row : rows)
-        rows_json.push_back(row_json(row));
     ordered_json result;
-    result["rows"] = std::move(rows_json);
+    result["rows"] = json_array(rows, row_json);
     result["metrics"] = metrics_json(contrast_metrics(rows));
-    print_json(ctx, dump_json(result));
+    print_json(ctx, result);
     return EXIT_OK;
 }
 
-const Registrar registrar({
-    QStringLiteral("contrast"),
-    QStringLiteral("contrast FILE"),
-    QStringLiteral("Semantischer Abgleich von Original und perfekter Fassung als JSON"),
-    30,
-    {},
-    1,
-    1,
-    run_contrast,
-});
-
 }  // namespace
+
+Command contrast_command()
+{
+    return {
+        .name = QStringLiteral("contrast"),
+        .usage = QStringLiteral("contrast FILE"),
+        .description = QStringLiteral("Semantischer Abgleich von Original und perfekter Fassung als JSON"),
+        .options = {},
+        .min_args = 1,
+        .max_args = 1,
+        .run = run_contrast,
+    };
+}
 
 }  // namespace leitkern::cli

@@ -1,7 +1,5 @@
-#include "cli/cli_command.h"
-
-#include "app/json_io.h"
-#include "corrections/correction_store.h"
+#include "cli/commands.h"
+#include "cli/json_output.h"
 
 namespace leitkern::cli {
 
@@ -9,26 +7,25 @@ namespace {
 
 int run_history(Context& ctx)
 {
-    const CorrectionStore store(ctx.root);
-    store.cleanup_old_corrections();
-    ordered_json array = ordered_json::array();
-    for (const CorrectionEntry& entry : store.load_history())
-        array.push_back(entry.to_json());
-    print_json(ctx, dump_json(array));
+    const RootStores stores = ctx.open_stores();
+    print_json(ctx, json_array(stores.corrections.load_history(),
+                               [](const CorrectionEntry& entry) { return entry.to_json(); }));
     return EXIT_OK;
 }
 
-const Registrar registrar({
-    QStringLiteral("history"),
-    QStringLiteral("history"),
-    QStringLiteral("Gespeicherte Korrekturen nach der Aufraeumung als JSON"),
-    60,
-    {},
-    0,
-    0,
-    run_history,
-});
-
 }  // namespace
+
+Command history_command()
+{
+    return {
+        .name = QStringLiteral("history"),
+        .usage = QStringLiteral("history"),
+        .description = QStringLiteral("Gespeicherte Korrekturen nach der Aufraeumung als JSON"),
+        .options = {},
+        .min_args = 0,
+        .max_args = 0,
+        .run = run_history,
+    };
+}
 
 }  // namespace leitkern::cli

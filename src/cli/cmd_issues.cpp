@@ -1,6 +1,7 @@
-#include "cli/cli_command.h"
+#include "cli/commands.h"
+#include "cli/json_output.h"
+#include "cli/sarif.h"
 
-#include "app/json_io.h"
 #include "corrections/rules.h"
 
 namespace leitkern::cli {
@@ -9,24 +10,30 @@ namespace {
 
 int run_issues(Context& ctx)
 {
-    ordered_json array = ordered_json::array();
-    for (const ContradictionIssue& issue : build_contradiction_issues(ctx.catalogue().records, ctx.root))
-        array.push_back(issue_to_json(issue));
-    print_json(ctx, dump_json(array));
+    const QString format = ctx.format.isEmpty() ? QStringLiteral("json") : ctx.format;
+    if (format != QLatin1String("json") && format != QLatin1String("sarif"))
+        throw UsageError{QStringLiteral("--format erwartet json oder sarif, nicht %1.").arg(format)};
+    const QList<ContradictionIssue> issues = build_contradiction_issues(ctx.catalogue().records, ctx.root);
+    if (format == QLatin1String("sarif"))
+        print_json(ctx, issues_sarif(issues, ctx.catalogue().records, ctx.root));
+    else
+        print_json(ctx, json_array(issues, issue_to_json));
     return EXIT_OK;
 }
 
-const Registrar registrar({
-    QStringLiteral("issues"),
-    QStringLiteral("issues"),
-    QStringLiteral("Erkannte Widersprüche mit Empfehlung als JSON"),
-    50,
-    {},
-    0,
-    0,
-    run_issues,
-});
-
 }  // namespace
+
+Command issues_command()
+{
+    return {
+        .name = QStringLiteral("issues"),
+        .usage = QStringLiteral("issues [--format json|sarif]"),
+        .description = QStringLiteral("Erkannte Widersprüche mit Empfehlung als JSON (Standard) oder SARIF"),
+        .options = {QStringLiteral("--format")},
+        .min_args = 0,
+        .max_args = 0,
+        .run = run_issues,
+    };
+}
 
 }  // namespace leitkern::cli

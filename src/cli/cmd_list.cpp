@@ -1,4 +1,4 @@
-#include "cli/cli_command.h"
+#include "cli/commands.h"
 
 #include "catalogue/catalogue.h"
 
@@ -12,17 +12,19 @@ int run_list(Context& ctx)
     return EXIT_OK;
 }
 
-const Registrar registrar({
-    QStringLiteral("list"),
-    QStringLiteral("list"),
-    QStringLiteral("Katalog aller Anweisungsdateien als JSON"),
-    10,
-    {},
-    0,
-    0,
-    run_list,
-});
-
 }  // namespace
+
+Command list_command()
+{
+    return {
+        .name = QStringLiteral("list"),
+        .usage = QStringLiteral("list"),
+        .description = QStringLiteral("Katalog aller Anweisungsdateien als JSON"),
+        .options = {},
+        .min_args = 0,
+        .max_args = 0,
+        .run = run_list,
+    };
+}
 
 }  // namespace leitkern::cli

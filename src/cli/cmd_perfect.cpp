@@ -1,4 +1,5 @@
-#include "cli/cli_command.h"
+#include "cli/commands.h"
+#include "cli/context.h"
 
 #include "contrast/perfect.h"
 
@@ -13,17 +14,19 @@ int run_perfect(Context& ctx)
     return EXIT_OK;
 }
 
-const Registrar registrar({
-    QStringLiteral("perfect"),
-    QStringLiteral("perfect FILE"),
-    QStringLiteral("Perfekte Codex-Fassung einer Datei ausgeben"),
-    20,
-    {},
-    1,
-    1,
-    run_perfect,
-});
-
 }  // namespace
+
+Command perfect_command()
+{
+    return {
+        .name = QStringLiteral("perfect"),
+        .usage = QStringLiteral("perfect FILE"),
+        .description = QStringLiteral("Perfekte Codex-Fassung einer Datei ausgeben"),
+        .options = {},
+        .min_args = 1,
+        .max_args = 1,
+        .run = run_perfect,
+    };
+}
 
 }  // namespace leitkern::cli

@@ -1,4 +1,5 @@
-#include "cli/cli_command.h"
+#include "cli/action_report.h"
+#include "cli/commands.h"
 
 #include "corrections/retention_setting.h"
 
@@ -8,17 +9,16 @@ namespace {
 
 int run_retention(Context& ctx)
 {
-    const CorrectionStore store(ctx.root);
-    store.cleanup_old_corrections();
+    const RootStores stores = ctx.open_stores();
     if (ctx.positional.isEmpty()) {
-        ctx.write_out(QByteArray::number(store.load_retention_days()) + '\n');
+        ctx.print_line(QString::number(stores.corrections.load_retention_days()));
         return EXIT_OK;
     }
     FixedPrompter prompter(true);
-    const RetentionResult result = save_retention_days(store, ctx.positional[0], prompter);
+    const RetentionResult result = save_retention_days(stores.corrections, ctx.positional[0], prompter);
     switch (result.kind) {
     case RetentionResult::Kind::Stored:
-        ctx.write_out(QByteArray::number(result.days) + '\n');
+        ctx.print_line(QString::number(result.days));
         return EXIT_OK;
     case RetentionResult::Kind::InvalidInput:
         throw UsageError{result.error_text};
@@ -28,17 +28,19 @@ int run_retention(Context& ctx)
     throw CommandFailure{result.error_text};
 }
 
-const Registrar registrar({
-    QStringLiteral("retention"),
-    QStringLiteral("retention [DAYS]"),
-    QStringLiteral("Speicherzeit der Korrekturen anzeigen oder setzen (1 bis 365 Tage)"),
-    120,
-    {},
-    0,
-    1,
-    run_retention,
-});
-
 }  // namespace
+
+Command retention_command()
+{
+    return {
+        .name = QStringLiteral("retention"),
+        .usage = QStringLiteral("retention [DAYS]"),
+        .description = QStringLiteral("Speicherzeit der Korrekturen anzeigen oder setzen (1 bis 365 Tage)"),
+        .options = {},
+        .min_args = 0,
+        .max_args = 1,
+        .run = run_retention,
+    };
+}
 
 }  // namespace leitkern::cli

@@ -1,7 +1,5 @@
-#include "cli/cli_command.h"
-
-#include "contrast/review_status_store.h"
-#include "corrections/correction_store.h"
+#include "cli/commands.h"
+#include "cli/context.h"
 
 namespace leitkern::cli {
 
@@ -18,30 +16,30 @@ int run_review(Context& ctx)
     }
     const InstructionRecord& record = ctx.record_for(ctx.positional[0]);
     const QString key = review_key(&record);
-    // Like every command that can change files, it starts with the retention cleanup.
-    CorrectionStore(ctx.root).cleanup_old_corrections();
-    const ReviewStatusStore store(ctx.root);
+    const RootStores stores = ctx.open_stores();
     if (ctx.positional.size() == 1) {
-        ctx.write_out((store.stored_status_for(key) + QLatin1Char('\n')).toUtf8());
+        ctx.print_line(stores.reviews.stored_status_for(key));
         return EXIT_OK;
     }
-    if (const Result<void> stored = store.set_review_status(key, ctx.positional[1]); !stored)
+    if (const Result<void> stored = stores.reviews.set_review_status(key, ctx.positional[1]); !stored)
         throw CommandFailure{stored.error()};
-    ctx.write_out((ReviewStatusStore::review_from_display(ctx.positional[1]) + QLatin1Char('\n')).toUtf8());
+    ctx.print_line(ReviewStatusStore::review_from_display(ctx.positional[1]));
     return EXIT_OK;
 }
 
-const Registrar registrar({
-    QStringLiteral("review"),
-    QStringLiteral("review FILE [STATUS]"),
-    QStringLiteral("Review-Status einer Datei anzeigen oder setzen"),
-    110,
-    {},
-    1,
-    2,
-    run_review,
-});
-
 }  // namespace
+
+Command review_command()
+{
+    return {
+        .name = QStringLiteral("review"),
+        .usage = QStringLiteral("review FILE [STATUS]"),
+        .description = QStringLiteral("Review-Status einer Datei anzeigen oder setzen"),
+        .options = {},
+        .min_args = 1,
+        .max_args = 2,
+        .run = run_review,
+    };
+}
 
 }  // namespace leitkern::cli

@@ -1,4 +1,5 @@
 #include "cli/action_report.h"
+#include "cli/commands.h"
 #include "corrections/corrections.h"
 
 namespace leitkern::cli {
@@ -7,24 +8,25 @@ namespace {
 
 int run_undo(Context& ctx)
 {
-    const CorrectionStore store(ctx.root);
-    store.cleanup_old_corrections();
+    const RootStores stores = ctx.open_stores();
     FixedPrompter prompter(ctx.yes);
-    const ActionOutcome outcome = undo_last_correction(store, prompter);
-    return report_action(ctx, prompter, outcome, store);
+    const ActionOutcome outcome = undo_last_correction(stores.corrections, prompter);
+    return report_action(ctx, prompter, outcome, stores.corrections);
 }
 
-const Registrar registrar({
-    QStringLiteral("undo"),
-    QStringLiteral("undo --yes"),
-    QStringLiteral("Letzte Korrektur rueckgaengig machen, gibt ihre ID aus"),
-    80,
-    {QStringLiteral("--yes")},
-    0,
-    0,
-    run_undo,
-});
-
 }  // namespace
+
+Command undo_command()
+{
+    return {
+        .name = QStringLiteral("undo"),
+        .usage = QStringLiteral("undo --yes"),
+        .description = QStringLiteral("Letzte Korrektur rueckgaengig machen, gibt ihre ID aus"),
+        .options = {QStringLiteral("--yes")},
+        .min_args = 0,
+        .max_args = 0,
+        .run = run_undo,
+    };
+}
 
 }  // namespace leitkern::cli

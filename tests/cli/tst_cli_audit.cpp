@@ -4,7 +4,7 @@
 #include "contrast/audit.h"
 #include "contrast/review_status_store.h"
 #include "corrections/correction_store.h"
-#include "support/cli_runner.h"
+#include "support/cli_in_process.h"
 #include "support/temp_root.h"
 
 #include <QFile>
@@ -26,7 +26,7 @@ class TestCliAudit : public QObject {
 
     TempSettings settings_;
 
-    CliResult cli(const QStringList& args) { return run_cli(LEITKERN_CLI_PATH, args, settings_.dir()); }
+    CliResult cli(const QStringList& args) { return run_in_process(args); }
 
 private Q_SLOTS:
     void audit_prints_the_export_bytes_data()

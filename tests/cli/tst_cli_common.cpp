@@ -1,4 +1,4 @@
-#include "support/cli_runner.h"
+#include "support/cli_in_process.h"
 #include "support/temp_root.h"
 
 #include <QDir>
@@ -15,7 +15,7 @@ class TestCliCommon : public QObject {
         const QString old = QDir::currentPath();
         if (!working_dir.isEmpty())
             QDir::setCurrent(working_dir);
-        const CliResult r = run_cli(LEITKERN_CLI_PATH, args, settings_.dir());
+        const CliResult r = run_in_process(args);
         QDir::setCurrent(old);
         return r;
     }

@@ -1,4 +1,4 @@
-#include "support/cli_runner.h"
+#include "support/cli_in_process.h"
 #include "support/temp_root.h"
 
 #include "catalogue/catalogue.h"
@@ -17,7 +17,7 @@ class TestCliContrast : public QObject {
 
     TempSettings settings_;
 
-    CliResult cli(const QStringList& args) { return run_cli(LEITKERN_CLI_PATH, args, settings_.dir()); }
+    CliResult cli(const QStringList& args) { return run_in_process(args); }
 
 private Q_SLOTS:
     void perfect_prints_the_text_byte_for_byte()
@@ -104,5 +104,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCliContrast)
+QTEST_GUILESS_MAIN(TestCliContrast)
 #include "tst_cli_contrast.moc"

@@ -1,4 +1,4 @@
-#include "support/cli_runner.h"
+#include "support/cli_in_process.h"
 #include "support/temp_root.h"
 
 #include <QDir>
@@ -37,7 +37,7 @@ class TestCliCorrections : public QObject {
     CliResult cli(const TempRoot& root, QStringList args)
     {
         args << "--root" << root.path();
-        return run_cli(LEITKERN_CLI_PATH, args, settings_.dir());
+        return run_in_process(args);
     }
 
 private Q_SLOTS:
@@ -201,5 +201,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCliCorrections)
+QTEST_GUILESS_MAIN(TestCliCorrections)
 #include "tst_cli_corrections.moc"

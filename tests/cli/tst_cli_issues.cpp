@@ -1,5 +1,5 @@
 #include "catalogue/text.h"
-#include "support/cli_runner.h"
+#include "support/cli_in_process.h"
 #include "support/temp_root.h"
 
 #include <QDir>
@@ -36,7 +36,7 @@ class TestCliIssues : public QObject {
 
     TempSettings settings_;
 
-    CliResult cli(const QStringList& args) { return run_cli(LEITKERN_CLI_PATH, args, settings_.dir()); }
+    CliResult cli(const QStringList& args) { return run_in_process(args); }
 
 private Q_SLOTS:
     void prints_issues_byte_for_byte();
@@ -212,5 +212,5 @@ void TestCliIssues::takes_no_arguments()
     QVERIFY(r.out.isEmpty());
 }
 
-QTEST_APPLESS_MAIN(TestCliIssues)
+QTEST_GUILESS_MAIN(TestCliIssues)
 #include "tst_cli_issues.moc"

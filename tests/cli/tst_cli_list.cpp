@@ -1,3 +1,4 @@
+#include "support/cli_in_process.h"
 #include "support/cli_runner.h"
 #include "support/temp_root.h"
 
@@ -11,7 +12,9 @@ class TestCliList : public QObject {
 
     TempSettings settings_;
 
-    CliResult cli(const QStringList& args) { return run_cli(LEITKERN_CLI_PATH, args, settings_.dir()); }
+    CliResult cli(const QStringList& args) { return run_in_process(args); }
+    // Exit statuses and the standard streams of the real program.
+    CliResult process(const QStringList& args) { return run_cli(LEITKERN_CLI_PATH, args, settings_.dir()); }
 
 private Q_SLOTS:
     void usage_and_exit_codes_data()
@@ -35,7 +38,7 @@ private Q_SLOTS:
         QFETCH(QStringList, args);
         QFETCH(int, code);
         QFETCH(QString, err_start);
-        const CliResult r = cli(args);
+        const CliResult r = process(args);
         QCOMPARE(r.exit_code, code);
         QVERIFY2(QString::fromUtf8(r.err).startsWith(err_start), r.err.constData());
         QVERIFY(r.out.isEmpty());
@@ -43,10 +46,10 @@ private Q_SLOTS:
 
     void help_and_version()
     {
-        const CliResult version = cli({"--version"});
+        const CliResult version = process({"--version"});
         QCOMPARE(version.exit_code, 0);
         QCOMPARE(version.out, QByteArray("2026.06.05.1\n"));
-        const CliResult help = cli({"--help"});
+        const CliResult help = process({"--help"});
         QCOMPARE(help.exit_code, 0);
         QVERIFY(help.out.contains("list"));
     }

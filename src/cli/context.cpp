@@ -1,29 +1,18 @@
-#include "cli/cli_command.h"
+#include "cli/context.h"
 
 #include "app/platform.h"
 
-#include <algorithm>
-
 namespace leitkern::cli {
 
-namespace {
-QList<Command>& registry()
+void Context::write_out(const QByteArray& bytes)
 {
-    static QList<Command> list;
-    return list;
-}
-}  // namespace
-
-Registrar::Registrar(Command command)
-{
-    registry().append(std::move(command));
-    std::stable_sort(registry().begin(), registry().end(),
-                     [](const Command& a, const Command& b) { return a.order < b.order; });
+    if (out->write(bytes) != bytes.size())
+        throw CommandFailure{QStringLiteral("Ausgabe nicht geschrieben: %1").arg(out->errorString())};
 }
 
-const QList<Command>& commands()
+void Context::print_line(const QString& text)
 {
-    return registry();
+    write_out((text + QLatin1Char('\n')).toUtf8());
 }
 
 Catalogue& Context::catalogue()
@@ -47,9 +36,11 @@ const InstructionRecord& Context::record_for(const QString& file)
     return catalogue().records[index];
 }
 
-void print_json(Context& ctx, const QString& json_text)
+RootStores Context::open_stores()
 {
-    ctx.write_out((json_text + QLatin1Char('\n')).toUtf8());
+    RootStores stores{CorrectionStore(root), ReviewStatusStore(root)};
+    stores.corrections.cleanup_old_corrections();
+    return stores;
 }
 
 }  // namespace leitkern::cli

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "contrast/review_status_store.h"
+#include "corrections/correction_store.h"
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
-#include <QTextStream>
 
-#include <functional>
+#include <optional>
 
 namespace leitkern::cli {
 
@@ -24,7 +27,18 @@ struct CommandFailure {
     QString message;
 };
 
+// The stores a command that may change files works with, opened after the retention
+// cleanup that every such command starts with.
+struct RootStores {
+    CorrectionStore corrections;
+    ReviewStatusStore reviews;
+};
+
+// What one run of a command sees: its arguments, the settled root and language, and the
+// streams it writes to (the process's standard streams, or buffers in tests).
 struct Context {
+    Context(QIODevice& out_device, QIODevice& err_device) : out(&out_device), err(&err_device) {}
+
     QStringList positional;  // arguments after the subcommand that are not options
     QString root;            // the settled instruction root (already checked to exist)
     QString lang;            // "de" or "en"
@@ -32,11 +46,13 @@ struct Context {
     QString format;   // --format, empty when not given
     QString output;   // --output
     QString fail_on;  // --fail-on
-    QTextStream* out = nullptr;
-    QTextStream* err = nullptr;
+    QIODevice* out;
+    QIODevice* err;
 
-    // Writes raw bytes to standard output (exact bytes, no transcoding).
-    std::function<void(const QByteArray&)> write_out;
+    // Exact bytes to standard output; a failed write is a CommandFailure.
+    void write_out(const QByteArray& bytes);
+    // The text as UTF-8 followed by one line end.
+    void print_line(const QString& text);
 
     // Built on first use; commands that change files rebuild after they are done.
     Catalogue& catalogue();
@@ -44,28 +60,12 @@ struct Context {
     const InstructionRecord& record_for(const QString& file);
     void rebuild_catalogue();
 
+    // Runs the retention cleanup of the root and hands out its stores. Commands call it only
+    // once their arguments are known to be valid: an invalid call changes nothing on disk.
+    RootStores open_stores();
+
 private:
     std::optional<Catalogue> catalogue_;
 };
-
-struct Command {
-    QString name;
-    QString usage;        // "list", "perfect FILE", ...
-    QString description;  // one line, for --help
-    int order = 0;        // position in --help
-    QStringList options;  // options this command accepts besides --root and --lang
-    int min_args = 0;
-    int max_args = 0;
-    std::function<int(Context&)> run;
-};
-
-// Commands register themselves from their own source files.
-struct Registrar {
-    explicit Registrar(Command command);
-};
-const QList<Command>& commands();
-
-// Prints JSON in the program's layout followed by one line end.
-void print_json(Context& ctx, const QString& json_text);
 
 }  // namespace leitkern::cli

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "support/cli_runner.h"
+
+#include <QString>
+#include <QStringList>
+
+// Runs leitkern-cli's commands inside the test process, with standard output and error
+// captured. Settings come from the process's APPDATA (set it with TempSettings); relative
+// paths are taken from the current working folder, as the program would.
+CliResult run_in_process(const QStringList& args);
