@@ -7,12 +7,14 @@
 #include "app/settings.h"
 #include "catalogue/record_store.h"
 #include "proposals/proposal_catalogue.h"
+#include "ui/about_dialog.h"
 #include "ui/audit_export.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
 #include "ui/editor_tab.h"
 #include "ui/file_tree.h"
 #include "ui/flow_frame.h"
+#include "ui/help_view.h"
 #include "ui/main_frame.h"
 #include "ui/perfect_view.h"
 #include "ui/tooltip.h"
@@ -388,7 +390,7 @@ void InstructionGui::_build_tabs()
         QStringLiteral("Memory proposals"));
     add(tab_key::PROPOSAL_INSTRUCTION, placeholder(), QStringLiteral("Vorschlags-Anweisung"),
         QStringLiteral("Proposal instruction"));
-    add(tab_key::HELP, placeholder(), QStringLiteral("Hilfe"), QStringLiteral("Help"));
+    add(tab_key::HELP, new HelpView(lang_, notebook), QStringLiteral("Hilfe"), QStringLiteral("Help"));
     contrast_view_ = new ContrastView(*this, notebook);
     add(tab_key::SIDE_BY_SIDE, contrast_view_, QStringLiteral("Gegenüberstellen"),
         QStringLiteral("Side by side"));
@@ -646,8 +648,7 @@ void InstructionGui::show_help()
 
 void InstructionGui::show_info()
 {
-    prompter_->inform(tr(QStringLiteral("Info"), QStringLiteral("About")),
-                      tr(APP_NAME_DE, APP_NAME_EN) + QStringLiteral("\nVersion ") + APP_VERSION);
+    (new AboutDialog(lang_, root_.get()))->show();
 }
 
 void InstructionGui::export_audit_report(const QString& format)
