@@ -1,20 +1,20 @@
-// Screenshots of the main window in both languages at the normal and the minimum size.
-// Usage: bench_ui_screenshots ROOT OUTDIR
+// Screenshots of every tab of the main window and of the About window in one language.
+// Usage: bench_ui_screenshots ROOT LANG OUTDIR
+// Writes OUTDIR/<tab key>.png for the nine tabs and OUTDIR/about.png when "Info" opens a
+// window of its own. Run offscreen or under xvfb-run.
 #include "app/prompter.h"
 #include "app/settings.h"
-#include "ui/flow_frame.h"
+#include "catalogue/catalogue.h"
 #include "ui/instruction_gui.h"
-#include "ui/main_frame.h"
-#include "ui/tooltip.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QLabel>
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -27,12 +27,31 @@ void settle()
     while (waited.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
+
+void save(QWidget* widget, const QDir& out, const QString& name)
+{
+    const QString file = out.filePath(name + QStringLiteral(".png"));
+    if (widget->grab().save(file))
+        std::printf("%s\n", qPrintable(file));
+    else
+        std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+}
+
+// The first top-level window besides the main window, if any is open.
+QWidget* other_window(const QWidget* main)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != main && widget->isVisible() && widget->isWindow())
+            return widget;
+    }
+    return nullptr;
+}
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_ui_screenshots ROOT OUTDIR\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_ui_screenshots ROOT LANG OUTDIR\n");
         return 2;
     }
     QTemporaryDir settings;
@@ -41,59 +60,49 @@ int main(int argc, char* argv[])
     leitkern::initialize_root();
     leitkern::set_instruction_root(QString::fromLocal8Bit(argv[1]), false);
     leitkern::set_root_from_cli(true);
-    const QDir out(QString::fromLocal8Bit(argv[2]));
+    const QString lang = QString::fromLocal8Bit(argv[2]);
+    const QDir out(QString::fromLocal8Bit(argv[3]));
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "cannot create %s\n", argv[3]);
+        return 2;
+    }
 
-    for (const QString& lang : {QStringLiteral("de"), QStringLiteral("en")}) {
-        leitkern::FixedPrompter prompter(false);
-        leitkern::InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        leitkern::InstructionGui gui(options);
-        QMainWindow* window = gui.window();
-        window->show();
-        const QList<QPair<QSize, QString>> sizes = {{QSize(1180, 760), QStringLiteral("normal")},
-                                                    {QSize(920, 560), QStringLiteral("minimum")}};
-        for (const auto& [size, name] : sizes) {
-            window->resize(size);
-            settle();
-            const QString file = out.filePath(QStringLiteral("window-%1-%2.png").arg(lang, name));
-            window->grab().save(file);
-            std::printf("%s\n", qPrintable(file));
-        }
-        // The hover help of the first toolbar button.
-        if (auto* tip = gui.frame()->toolbar()->findChild<leitkern::Tooltip*>()) {
-            tip->show();
-            settle();
-            if (tip->popup()) {
-                const QString file = out.filePath(QStringLiteral("tooltip-%1.png").arg(lang));
-                tip->popup()->grab().save(file);
-                std::printf("%s\n", qPrintable(file));
-            }
-            tip->hide();
-        }
-        // The differences of the first project file, to see both row styles.
-        for (int i = 0; i < gui.catalogue().records.size(); ++i) {
-            if (!gui.catalogue().records.at(i).is_central()) {
-                gui.load_record(i);
-                break;
-            }
-        }
-        gui.select_tab(leitkern::tab_key::DIFFERENCES);
-        window->resize(1180, 760);
-        settle();
-        const QString file = out.filePath(QStringLiteral("window-%1-differences.png").arg(lang));
-        window->grab().save(file);
-        std::printf("%s\n", qPrintable(file));
-        // The same file side by side with its perfect version, and the perfect text itself.
-        for (const auto& [key, name] :
-             {std::pair{leitkern::tab_key::SIDE_BY_SIDE, QStringLiteral("side-by-side")},
-              std::pair{leitkern::tab_key::PERFECT, QStringLiteral("perfect")}}) {
-            gui.select_tab(key);
-            settle();
-            const QString shot = out.filePath(QStringLiteral("window-%1-%2.png").arg(lang, name));
-            window->grab().save(shot);
-            std::printf("%s\n", qPrintable(shot));
+    leitkern::FixedPrompter prompter(false);
+    leitkern::InstructionGui gui(leitkern::InstructionGui::Options{&prompter, lang});
+    QMainWindow* window = gui.window();
+    window->resize(1180, 760);
+    window->show();
+    settle();
+
+    // A project file shows both row styles of the differences and a fuller side by side.
+    for (int i = 0; i < gui.catalogue().records.size(); ++i) {
+        if (!gui.catalogue().records.at(i).is_central()) {
+            gui.load_record(i);
+            break;
         }
     }
+    for (const QString& key :
+         {leitkern::tab_key::EDIT, leitkern::tab_key::DIFFERENCES, leitkern::tab_key::CONTRADICTIONS,
+          leitkern::tab_key::QUESTIONS, leitkern::tab_key::PERFECT, leitkern::tab_key::PROPOSALS,
+          leitkern::tab_key::PROPOSAL_INSTRUCTION, leitkern::tab_key::HELP,
+          leitkern::tab_key::SIDE_BY_SIDE}) {
+        gui.select_tab(key);
+        settle();
+        save(window, out, key);
+    }
+
+    // "Info" may open a modal window; it is photographed and closed from the event loop.
+    bool about = false;
+    QTimer::singleShot(300, &app, [&] {
+        if (QWidget* dialog = other_window(window)) {
+            save(dialog, out, QStringLiteral("about"));
+            about = true;
+            dialog->close();
+        }
+    });
+    gui.show_info();
+    settle();
+    if (!about)
+        std::fprintf(stderr, "no About window: about.png skipped\n");
     return 0;
 }

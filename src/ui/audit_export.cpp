@@ -12,24 +12,25 @@ void export_audit_report(InstructionGui& gui, const QString& format)
 {
     const QString suffix = QLatin1Char('.') + format;
     const QString path = gui.prompter().choose_save_file(
-        gui.tr(QStringLiteral("Prüfbericht exportieren"), QStringLiteral("Export audit report")), QString(),
-        QStringLiteral("leitkerne-pruefbericht") + suffix, suffix,
+        pick(gui.lang(), QStringLiteral("Prüfbericht exportieren"), QStringLiteral("Export audit report")),
+        QString(), QStringLiteral("leitkerne-pruefbericht") + suffix, suffix,
         {format.toUpper() + QStringLiteral(" (*") + suffix + QLatin1Char(')'),
          QStringLiteral("Alle Dateien (*.*)")});
     if (path.isEmpty())
         return;
 
     // The contrast of every file is computed only now that a target was chosen.
-    const QList<AuditRow> rows = audit_rows(gui.catalogue().records, ROOT(), gui.lang());
+    const QList<AuditRow> rows = audit_rows(gui.catalogue().records, ROOT(), lang_code(gui.lang()));
     try {
-        write_output_file(path, audit_report(rows, format, gui.lang()));
+        write_output_file(path, audit_report(rows, format, lang_code(gui.lang())));
     } catch (const FileError& e) {
-        gui.prompter().error(gui.tr(QStringLiteral("Prüfbericht"), QStringLiteral("Audit report")),
+        gui.prompter().error(pick(gui.lang(), QStringLiteral("Prüfbericht"), QStringLiteral("Audit report")),
                              e.message());
         return;
     }
-    gui.set_status(
-        gui.tr(QStringLiteral("Prüfbericht exportiert: "), QStringLiteral("Audit report exported: ")) + path);
+    gui.set_status(pick(gui.lang(), QStringLiteral("Prüfbericht exportiert: "),
+                        QStringLiteral("Audit report exported: ")) +
+                   path);
 }
 
 }  // namespace leitkern

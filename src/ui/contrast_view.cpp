@@ -83,7 +83,7 @@ ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(paren
         {RowStatus::RightOnly, {QStringLiteral("nur in neuer MD"), QStringLiteral("only in new MD")}},
     };
     for (const auto& [status, texts] : legend_items) {
-        auto* label = new QLabel(gui_.tr(texts.first, texts.second), legend);
+        auto* label = new QLabel(pick(gui_.lang(), texts.first, texts.second), legend);
         label->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 2px groove #a0a0a0;"
                                             " padding: 2px 6px; }")
                                  .arg(contrast_bg(status)));
@@ -107,6 +107,9 @@ ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(paren
     frame->setLineWidth(1);
     build_table(frame);
     grid->addWidget(frame, 2, 0);
+
+    connect(&gui_, &InstructionGui::record_loaded, this, &ContrastView::show_record);
+    connect(&gui_, &InstructionGui::record_saved, this, &ContrastView::render);
 }
 
 void ContrastView::build_search_bar(QWidget* bar)
@@ -118,8 +121,8 @@ void ContrastView::build_search_bar(QWidget* bar)
     grid->setColumnStretch(1, 1);
 
     grid->addWidget(
-        new QLabel(gui_.tr(QStringLiteral("Eintragssuche:"), QStringLiteral("Entry search:")), bar), 0, 0,
-        Qt::AlignLeft);
+        new QLabel(pick(gui_.lang(), QStringLiteral("Eintragssuche:"), QStringLiteral("Entry search:")), bar),
+        0, 0, Qt::AlignLeft);
     search_ = new QLineEdit(bar);
     grid->addWidget(search_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Filter:"), bar), 0, 2, Qt::AlignRight);
@@ -156,7 +159,7 @@ void ContrastView::build_search_bar(QWidget* bar)
     review_label->setContentsMargins(4, 0, 0, 0);
     grid->addWidget(review_label, 0, 8, Qt::AlignRight);
     review_ = new QComboBox(bar);
-    review_->addItems(ReviewStatusStore::display_values(gui_.lang()));
+    review_->addItems(ReviewStatusStore::display_values(lang_code(gui_.lang())));
     review_->setMinimumContentsLength(12);
     review_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     grid->addWidget(review_, 0, 9, Qt::AlignRight);
@@ -189,7 +192,7 @@ void ContrastView::build_table(QWidget* frame)
     for (const auto& [de, en] :
          {std::pair{QStringLiteral("Meine MD"), QStringLiteral("My MD")},
           std::pair{QStringLiteral("Neue MD für Codex"), QStringLiteral("New MD for Codex")}}) {
-        auto* label = new QLabel(gui_.tr(de, en), header);
+        auto* label = new QLabel(pick(gui_.lang(), de, en), header);
         label->setFont(header_font);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         label->setStyleSheet(QStringLiteral("QLabel { background: #d6d3ce; padding: 4px 6px;"
@@ -406,7 +409,7 @@ void ContrastView::load_review_status()
     QString stored = REVIEW_UNREVIEWED;
     if (const InstructionRecord* record = gui_.current())
         stored = ReviewStatusStore(ROOT()).stored_status_for(review_key(record));
-    const int index = review_->findText(ReviewStatusStore::review_to_display(stored, gui_.lang()));
+    const int index = review_->findText(ReviewStatusStore::review_to_display(stored, lang_code(gui_.lang())));
     review_->setCurrentIndex(std::max(0, index));
     review_loaded_ = true;
     review_loaded_for_ = gui_.current() ? gui_.current()->path : QString();

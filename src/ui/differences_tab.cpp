@@ -23,10 +23,13 @@ DifferencesTab::DifferencesTab(InstructionGui& gui, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(compare_);
 
+    connect(&gui, &InstructionGui::record_loaded, this, [this, &gui] { render(gui.current()); });
+    connect(&gui, &InstructionGui::record_saved, this, [this, &gui] { render(gui.current()); });
+
     compare_->setColumnCount(3);
-    compare_->setHeaderLabels({gui.tr(QStringLiteral("Typ"), QStringLiteral("Type")),
-                               gui.tr(QStringLiteral("Zeile"), QStringLiteral("Line")),
-                               gui.tr(QStringLiteral("Text"), QStringLiteral("Text"))});
+    compare_->setHeaderLabels({pick(gui.lang(), QStringLiteral("Typ"), QStringLiteral("Type")),
+                               pick(gui.lang(), QStringLiteral("Zeile"), QStringLiteral("Line")),
+                               pick(gui.lang(), QStringLiteral("Text"), QStringLiteral("Text"))});
     compare_->setRootIsDecorated(false);
     compare_->setUniformRowHeights(true);
     compare_->setSelectionMode(QAbstractItemView::ExtendedSelection);

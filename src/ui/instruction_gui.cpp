@@ -6,26 +6,30 @@
 #include "app/platform.h"
 #include "app/settings.h"
 #include "catalogue/record_store.h"
+#include "corrections/corrections.h"
+#include "proposals/proposal_adoption.h"
 #include "proposals/proposal_catalogue.h"
 #include "ui/about_dialog.h"
 #include "ui/audit_export.h"
+#include "ui/contradictions_view.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
 #include "ui/editor_tab.h"
 #include "ui/file_tree.h"
 #include "ui/flow_frame.h"
 #include "ui/help_view.h"
+#include "ui/look.h"
 #include "ui/main_frame.h"
 #include "ui/perfect_view.h"
+#include "ui/proposal_instruction_tab.h"
+#include "ui/proposals_view.h"
+#include "ui/questions_tab.h"
 #include "ui/tooltip.h"
 #include "ui/widget_prompter.h"
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -33,19 +37,12 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QStyle>
-#include <QStyleFactory>
 
 #include <iostream>
 
 namespace leitkern {
 
 namespace {
-QString logo_path(const QString& name)
-{
-    return QDir(QDir(APP_DIR()).filePath(QStringLiteral("assets"))).filePath(name);
-}
-
 QString path_text(const QString& path)
 {
     return platform::native_path(path);
@@ -56,7 +53,7 @@ InstructionGui::InstructionGui() : InstructionGui(Options{}) {}
 
 InstructionGui::InstructionGui(const Options& options)
 {
-    lang_ = options.lang.isEmpty() ? detect_ui_language() : options.lang;
+    lang_ = lang_from_value(options.lang.isEmpty() ? detect_ui_language() : options.lang);
     if (options.prompter) {
         prompter_ = options.prompter;
     } else {
@@ -66,28 +63,14 @@ InstructionGui::InstructionGui(const Options& options)
     }
 
     root_ = std::make_unique<QMainWindow>();
-    root_->setWindowTitle(tr(QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
-                             QStringLiteral("Codex Leitkern Instructions - Editor")));
+    root_->setWindowTitle(pick(lang_, QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
+                               QStringLiteral("Codex Leitkern Instructions - Editor")));
     root_->resize(1180, 760);
     root_->setMinimumSize(920, 560);
-
-    const QString logo = logo_path(QStringLiteral("zuded-evozorora-logo.png"));
-    if (QFileInfo::exists(logo)) {
-        const QImage image(logo);
-        if (!image.isNull()) {
-            const QIcon icon(QPixmap::fromImage(image));
-            root_->setWindowIcon(icon);
-            QApplication::setWindowIcon(icon);
-        }
-    }
-    const QString header_logo = logo_path(QStringLiteral("zuded-evozorora-logo-64.png"));
-    if (QFileInfo::exists(header_logo)) {
-        auto image = std::make_unique<QImage>(header_logo);
-        if (!image->isNull())
-            logo_header_image_ = std::move(image);
-    }
-
+    apply_window_icon(root_.get());
+    logo_header_image_ = load_header_logo();
     apply_look();
+
     proposal_instruction_text_ = read_proposal_instruction();
     ensure_instruction_root_selected();
     _build_data();
@@ -101,62 +84,27 @@ InstructionGui::~InstructionGui()
     root_.reset();
 }
 
-void InstructionGui::apply_look()
-{
-    // Tahoma is rare outside Windows: fall back to a sans face, never to a fixed-width one.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("Noto Sans"), QStringLiteral("Arial"),
-                                QFontDatabase::systemFont(QFontDatabase::GeneralFont).family()});
-    for (const QString& name : {QStringLiteral("Windows"), QStringLiteral("windowsvista")}) {
-        if (QStyleFactory::keys().contains(name, Qt::CaseInsensitive)) {
-            if (QApplication::style()->name().compare(name, Qt::CaseInsensitive) != 0)
-                QApplication::setStyle(QStyleFactory::create(name));
-            break;
-        }
-    }
-    QPalette palette = QApplication::style()->standardPalette();
-    const QColor face(QStringLiteral("#ece9d8"));
-    palette.setColor(QPalette::Window, face);
-    palette.setColor(QPalette::Button, face);
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Highlight, QColor(QStringLiteral("#d6d3ce")));
-    palette.setColor(QPalette::HighlightedText, Qt::black);
-    palette.setColor(QPalette::ToolTipBase, QColor(QStringLiteral("#ffffe1")));
-    QApplication::setPalette(palette);
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
-}
-
 // ---- language ---------------------------------------------------------------------------
 
-QString InstructionGui::tr(const QString& de, const QString& en) const
-{
-    return lang_ == QLatin1String("de") ? de : en;
-}
-
-QString InstructionGui::lang() const
+Lang InstructionGui::lang() const
 {
     return lang_;
 }
 
 void InstructionGui::tip(QWidget* widget, const QString& de, const QString& en)
 {
-    new Tooltip(widget, [this, de, en] { return tr(de, en); });
+    new Tooltip(widget, [this, de, en] { return pick(lang_, de, en); });
 }
 
 QString InstructionGui::root_path_text() const
 {
-    return tr(QStringLiteral("Anweisungsordner: "), QStringLiteral("Instruction folder: ")) +
+    return pick(lang_, QStringLiteral("Anweisungsordner: "), QStringLiteral("Instruction folder: ")) +
            path_text(ROOT());
 }
 
 void InstructionGui::set_language(const QString& value)
 {
-    const QString lowered = value.toLower();
-    const QString language =
-        lowered.startsWith(QLatin1String("de")) || lowered.startsWith(QLatin1String("ger"))
-            ? QStringLiteral("de")
-            : QStringLiteral("en");
+    const Lang language = lang_from_value(value);
     if (language == lang_)
         return;
     const InstructionRecord* shown = current();
@@ -175,8 +123,7 @@ void InstructionGui::set_language(const QString& value)
         _show_current();
     else
         _load_first();
-    set_status(tr(QStringLiteral("Sprache umgeschaltet."), QStringLiteral("Language switched.")));
-    Q_EMIT ui_rebuilt();
+    set_status(pick(lang_, QStringLiteral("Sprache umgeschaltet."), QStringLiteral("Language switched.")));
 }
 
 // ---- shared pieces ------------------------------------------------------------------------
@@ -185,7 +132,7 @@ QPushButton* InstructionGui::make_button(QWidget* parent, const QString& de, con
                                          std::function<void()> action, const QString& tip_de,
                                          const QString& tip_en, int hspace, int vspace)
 {
-    auto* button = new QPushButton(tr(de, en), parent);
+    auto* button = new QPushButton(pick(lang_, de, en), parent);
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, button,
                      [this, action = std::move(action)] { run_action(action); });
@@ -266,7 +213,7 @@ void InstructionGui::ensure_instruction_root_selected()
     if (ROOT_FROM_CLI() || path_from_config())
         return;
     const QString folder = prompter_->choose_folder(
-        tr(QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")),
+        pick(lang_, QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")),
         selection_start_dir());
     if (!folder.isEmpty()) {
         const Result<void> stored = set_instruction_root(folder, true);
@@ -276,14 +223,16 @@ void InstructionGui::ensure_instruction_root_selected()
     }
     if (instruction_root_score(ROOT()) == 0) {
         prompter_->warn(
-            tr(QStringLiteral("Kein Anweisungsordner gewählt"),
-               QStringLiteral("No instruction folder selected")),
-            tr(QStringLiteral("Es wurde kein Anweisungsordner gewählt. Die App startet mit einem leeren oder "
-                              "unvollständigen Ordner. Über Datei > Anweisungsordner wählen kann der Ordner "
-                              "jederzeit geändert werden."),
-               QStringLiteral(
-                   "No instruction folder was selected. The app starts with an empty or incomplete "
-                   "folder. Use File > Choose instruction folder to change it at any time.")));
+            pick(lang_, QStringLiteral("Kein Anweisungsordner gewählt"),
+                 QStringLiteral("No instruction folder selected")),
+            pick(lang_,
+                 QStringLiteral(
+                     "Es wurde kein Anweisungsordner gewählt. Die App startet mit einem leeren oder "
+                     "unvollständigen Ordner. Über Datei > Anweisungsordner wählen kann der Ordner "
+                     "jederzeit geändert werden."),
+                 QStringLiteral(
+                     "No instruction folder was selected. The app starts with an empty or incomplete "
+                     "folder. Use File > Choose instruction folder to change it at any time.")));
     }
 }
 
@@ -309,8 +258,8 @@ void InstructionGui::_build_ui()
     if (QWidget* old = root_->takeCentralWidget())
         delete old;
 
-    root_->setWindowTitle(tr(QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
-                             QStringLiteral("Codex Leitkern Instructions - Editor")));
+    root_->setWindowTitle(pick(lang_, QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
+                               QStringLiteral("Codex Leitkern Instructions - Editor")));
     _build_menu();
 
     frame_ = new MainFrame(*this);
@@ -318,7 +267,7 @@ void InstructionGui::_build_ui()
     root_->setCentralWidget(frame_);
 
     auto* status = new QStatusBar;
-    status_label_ = new QLabel(tr(QStringLiteral("Bereit."), QStringLiteral("Ready.")), status);
+    status_label_ = new QLabel(pick(lang_, QStringLiteral("Bereit."), QStringLiteral("Ready.")), status);
     status_label_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     status_label_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     status_label_->setTextFormat(Qt::PlainText);
@@ -334,6 +283,7 @@ void InstructionGui::_build_ui()
                      [this](int index) { run_action([this, index] { on_select(index); }); });
 
     _fill_tree();
+    render_proposals();
     render_contradictions();
     frame_->sync_visible_tabs();
 }
@@ -341,10 +291,10 @@ void InstructionGui::_build_ui()
 void InstructionGui::_build_menu()
 {
     auto* bar = new QMenuBar;
-    QMenu* file = bar->addMenu(tr(QStringLiteral("Datei"), QStringLiteral("File")));
+    QMenu* file = bar->addMenu(pick(lang_, QStringLiteral("Datei"), QStringLiteral("File")));
     file->setTearOffEnabled(false);
     auto add = [this](QMenu* menu, const QString& de, const QString& en, std::function<void()> action) {
-        QObject::connect(menu->addAction(tr(de, en)), &QAction::triggered, menu,
+        QObject::connect(menu->addAction(pick(lang_, de, en)), &QAction::triggered, menu,
                          [this, action = std::move(action)] { run_action(action); });
     };
     add(file, QStringLiteral("Speichern"), QStringLiteral("Save"), [this] { save_current(); });
@@ -353,7 +303,7 @@ void InstructionGui::_build_menu()
         [this] { choose_instruction_root(); });
     file->addSeparator();
     add(file, QStringLiteral("Beenden"), QStringLiteral("Exit"), [this] { root_->close(); });
-    QMenu* help = bar->addMenu(tr(QStringLiteral("Hilfe"), QStringLiteral("Help")));
+    QMenu* help = bar->addMenu(pick(lang_, QStringLiteral("Hilfe"), QStringLiteral("Help")));
     add(help, QStringLiteral("Ausführliche Hilfe"), QStringLiteral("Detailed help"), [this] { show_help(); });
     add(help, QStringLiteral("Info"), QStringLiteral("About"), [this] { show_info(); });
     root_->setMenuBar(bar);
@@ -380,16 +330,19 @@ void InstructionGui::_build_tabs()
     add(tab_key::EDIT, editor_, QStringLiteral("Bearbeiten"), QStringLiteral("Edit"));
     differences_ = new DifferencesTab(*this, notebook);
     add(tab_key::DIFFERENCES, differences_, QStringLiteral("Unterschiede"), QStringLiteral("Differences"));
-    add(tab_key::CONTRADICTIONS, placeholder(), QStringLiteral("Widersprüche"),
+    contradictions_view_ = new ContradictionsView(*this, notebook);
+    add(tab_key::CONTRADICTIONS, contradictions_view_, QStringLiteral("Widersprüche"),
         QStringLiteral("Contradictions"));
-    add(tab_key::QUESTIONS, placeholder(), QStringLiteral("Rückfragen"), QStringLiteral("Questions"));
+    add(tab_key::QUESTIONS, new QuestionsTab(notebook), QStringLiteral("Rückfragen"),
+        QStringLiteral("Questions"));
     perfect_view_ = new PerfectView(*this, notebook);
     add(tab_key::PERFECT, perfect_view_, QStringLiteral("Perfekte Anweisungen"),
         QStringLiteral("Perfect instructions"));
-    add(tab_key::PROPOSALS, placeholder(), QStringLiteral("Erinnerungs-Vorschläge"),
+    proposals_view_ = new ProposalsView(*this, notebook);
+    add(tab_key::PROPOSALS, proposals_view_, QStringLiteral("Erinnerungs-Vorschläge"),
         QStringLiteral("Memory proposals"));
-    add(tab_key::PROPOSAL_INSTRUCTION, placeholder(), QStringLiteral("Vorschlags-Anweisung"),
-        QStringLiteral("Proposal instruction"));
+    add(tab_key::PROPOSAL_INSTRUCTION, new ProposalInstructionTab(proposal_instruction_text_, notebook),
+        QStringLiteral("Vorschlags-Anweisung"), QStringLiteral("Proposal instruction"));
     add(tab_key::HELP, new HelpView(lang_, notebook), QStringLiteral("Hilfe"), QStringLiteral("Help"));
     contrast_view_ = new ContrastView(*this, notebook);
     add(tab_key::SIDE_BY_SIDE, contrast_view_, QStringLiteral("Gegenüberstellen"),
@@ -493,16 +446,10 @@ void InstructionGui::_show_current()
     const InstructionRecord* record = current();
     if (!record)
         return;
-    frame_->set_path_text(path_text(record->path));
     editor_->show_text(record->text);
     dirty_ = false;
-    render_compare();
-    if (perfect_view_)
-        perfect_view_->render();
-    if (contrast_view_)
-        contrast_view_->show_record();
-    set_status(record->title + QStringLiteral(" geladen."));
     Q_EMIT record_loaded();
+    set_status(record->title + QStringLiteral(" geladen."));
 }
 
 void InstructionGui::_mark_dirty(bool modified)
@@ -510,8 +457,8 @@ void InstructionGui::_mark_dirty(bool modified)
     if (!modified)
         return;
     dirty_ = true;
-    set_status(
-        tr(QStringLiteral("Geändert, noch nicht gespeichert."), QStringLiteral("Changed, not saved yet.")));
+    set_status(pick(lang_, QStringLiteral("Geändert, noch nicht gespeichert."),
+                    QStringLiteral("Changed, not saved yet.")));
 }
 
 void InstructionGui::render_compare()
@@ -542,43 +489,47 @@ void InstructionGui::refresh_all_data()
         // Nothing to show instead: the open file stays current with its editor and views.
         detached_current_ = std::move(previous);
     }
-    render_contradictions();
+    Q_EMIT records_changed();
 }
 
 // ---- actions ----------------------------------------------------------------------------------
 
 void InstructionGui::choose_instruction_root()
 {
-    if (dirty_ &&
-        !prompter_->ask_yes_no(tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                               tr(QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
-                                  QStringLiteral("Discard changes and switch the instruction folder?"))))
+    if (dirty_ && !prompter_->ask_yes_no(
+                      pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                      pick(lang_, QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
+                           QStringLiteral("Discard changes and switch the instruction folder?"))))
         return;
     const QString start = QFileInfo(ROOT()).isDir() ? ROOT() : selection_start_dir();
     const QString folder = prompter_->choose_folder(
-        tr(QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")), start);
+        pick(lang_, QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")),
+        start);
     if (folder.isEmpty())
         return;
     if (instruction_root_score(folder) == 0 &&
         !prompter_->ask_yes_no(
-            tr(QStringLiteral("Keine Anweisungen erkannt"), QStringLiteral("No instructions recognized")),
-            tr(QStringLiteral(
-                   "In diesem Ordner wurden keine typischen Anweisungsdateien wie AGENTS.md erkannt. "
-                   "Trotzdem verwenden?"),
-               QStringLiteral(
-                   "No typical instruction files such as AGENTS.md were recognized in this folder. "
-                   "Use it anyway?"))))
+            pick(lang_, QStringLiteral("Keine Anweisungen erkannt"),
+                 QStringLiteral("No instructions recognized")),
+            pick(lang_,
+                 QStringLiteral(
+                     "In diesem Ordner wurden keine typischen Anweisungsdateien wie AGENTS.md erkannt. "
+                     "Trotzdem verwenden?"),
+                 QStringLiteral(
+                     "No typical instruction files such as AGENTS.md were recognized in this folder. "
+                     "Use it anyway?"))))
         return;
     const Result<void> stored = set_instruction_root(folder, true);
     if (!stored) {
         // The folder is in use for this run; only remembering it for the next start failed.
-        prompter_->warn(
-            tr(QStringLiteral("Einstellungen nicht gespeichert"), QStringLiteral("Settings not saved")),
-            stored.error());
+        prompter_->warn(pick(lang_, QStringLiteral("Einstellungen nicht gespeichert"),
+                             QStringLiteral("Settings not saved")),
+                        stored.error());
     }
     frame_->set_root_text(root_path_text());
     refresh_all_data();
-    set_status(tr(QStringLiteral("Anweisungsordner gesetzt: "), QStringLiteral("Instruction folder set: ")) +
+    set_status(pick(lang_, QStringLiteral("Anweisungsordner gesetzt: "),
+                    QStringLiteral("Instruction folder set: ")) +
                path_text(ROOT()));
 }
 
@@ -591,21 +542,17 @@ void InstructionGui::save_current()
     try {
         backup = save_record(*record, editor_->editor_text(), catalogue_.central_index, ROOT());
     } catch (const FileError& failure) {
-        prompter_->error(tr(QStringLiteral("Speichern fehlgeschlagen"), QStringLiteral("Save failed")),
-                         failure.message());
+        prompter_->error(
+            pick(lang_, QStringLiteral("Speichern fehlgeschlagen"), QStringLiteral("Save failed")),
+            failure.message());
         return;
     }
     editor_->set_modified(false);
     dirty_ = false;
-    render_compare();
-    if (perfect_view_)
-        perfect_view_->render();
-    if (contrast_view_)
-        contrast_view_->render();
-    render_contradictions();
-    set_status(tr(QStringLiteral("Gespeichert. Backup: "), QStringLiteral("Saved. Backup: ")) +
+    Q_EMIT record_saved();
+    Q_EMIT records_changed();
+    set_status(pick(lang_, QStringLiteral("Gespeichert. Backup: "), QStringLiteral("Saved. Backup: ")) +
                path_text(backup));
-    Q_EMIT record_text_changed();
 }
 
 void InstructionGui::reload_current()
@@ -613,9 +560,10 @@ void InstructionGui::reload_current()
     InstructionRecord* record = current_mutable();
     if (!record)
         return;
-    if (dirty_ && !prompter_->ask_yes_no(
-                      tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                      tr(QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Discard changes?"))))
+    if (dirty_ &&
+        !prompter_->ask_yes_no(
+            pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+            pick(lang_, QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Discard changes?"))))
         return;
     try {
         reload_record(*record, catalogue_.central_index);
@@ -625,13 +573,62 @@ void InstructionGui::reload_current()
         return;
     }
     _show_current();
-    render_contradictions();
-    Q_EMIT record_text_changed();
+    Q_EMIT records_changed();
 }
 
 void InstructionGui::render_contradictions()
 {
-    // The contradictions view arrives with its own tab; until then there is nothing to render.
+    if (contradictions_view_)
+        contradictions_view_->render_contradictions();
+}
+
+void InstructionGui::render_history()
+{
+    if (contradictions_view_)
+        contradictions_view_->render_history();
+}
+
+void InstructionGui::render_proposals()
+{
+    if (proposals_view_)
+        proposals_view_->render_proposals();
+}
+
+void InstructionGui::apply_selected_issue()
+{
+    const ActionOutcome outcome = leitkern::apply_selected_issue(
+        CorrectionStore(ROOT()), contradictions_view_ ? contradictions_view_->selected_issue() : nullptr,
+        dirty_, *prompter_);
+    finish_action(
+        outcome, *prompter_, [this] { refresh_all_data(); },
+        [this](const QString& text) { set_status(text); });
+}
+
+void InstructionGui::undo_last_correction()
+{
+    const ActionOutcome outcome = leitkern::undo_last_correction(CorrectionStore(ROOT()), *prompter_);
+    finish_action(
+        outcome, *prompter_, [this] { refresh_all_data(); },
+        [this](const QString& text) { set_status(text); });
+}
+
+void InstructionGui::apply_selected_proposal()
+{
+    if (!proposals_view_)
+        return;
+    const InstructionRecord* open = current();
+    const QString unsaved_path = dirty_ && open ? open->path : QString();
+    const ActionOutcome outcome =
+        leitkern::apply_selected_proposal(CorrectionStore(ROOT()), proposals_view_->selected_proposal_index(),
+                                          lang_code(lang_), unsaved_path, *prompter_);
+    finish_action(
+        outcome, *prompter_,
+        [this] {
+            refresh_all_data();
+            render_proposals();
+            render_history();
+        },
+        [this](const QString& text) { set_status(text); });
 }
 
 void InstructionGui::jump_to_editor_line(int line)
@@ -688,6 +685,21 @@ PerfectView* InstructionGui::perfect_view() const
     return perfect_view_;
 }
 
+ContradictionsView* InstructionGui::contradictions_view() const
+{
+    return contradictions_view_;
+}
+
+ProposalsView* InstructionGui::proposals_view() const
+{
+    return proposals_view_;
+}
+
+InstructionGui::ViewState& InstructionGui::view_state()
+{
+    return view_state_;
+}
+
 QLabel* InstructionGui::status_label() const
 {
     return status_label_;
@@ -700,7 +712,7 @@ const QString& InstructionGui::proposal_instruction_text() const
 
 const QImage* InstructionGui::logo_header_image() const
 {
-    return logo_header_image_.get();
+    return logo_header_image_ ? &*logo_header_image_ : nullptr;
 }
 
 }  // namespace leitkern

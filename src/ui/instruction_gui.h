@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/lang.h"
 #include "app/prompter.h"
 #include "catalogue/catalogue.h"
-#include "ui/gui_signals.h"
 
+#include <QImage>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -14,17 +16,18 @@
 class QMainWindow;
 class QPushButton;
 class QWidget;
-class QImage;
 class QLabel;
 
 namespace leitkern {
 
+class ContradictionsView;
 class ContrastView;
 class DifferencesTab;
 class EditorTab;
 class FileTree;
 class MainFrame;
 class PerfectView;
+class ProposalsView;
 
 // Keys of the nine tabs for select_tab(), in tab order.
 namespace tab_key {
@@ -40,9 +43,11 @@ inline const QString SIDE_BY_SIDE = QStringLiteral("side_by_side");
 }  // namespace tab_key
 
 // The one controller of a run: owns the catalogue, the current record, the unsaved-changes
-// flag, the UI language and the main window, and wires the tabs together. Each tab is its
-// own widget class that builds and renders itself.
-class InstructionGui : public GuiSignals {
+// flag, the UI language and the main window. Each tab is its own widget class that builds
+// itself and renders itself when the controller's signals say what changed.
+class InstructionGui : public QObject {
+    Q_OBJECT
+
 public:
     struct Options {
         Prompter* prompter = nullptr;  // null: message boxes and dialogs over the main window
@@ -56,16 +61,15 @@ public:
     // Shows the window and runs the event loop until it is closed.
     void run();
 
-    // Language.
-    QString tr(const QString& de, const QString& en) const;
-    QString lang() const;
+    // Language; texts are chosen with pick(lang(), de, en).
+    Lang lang() const;
     // Hover help whose text follows the language at the moment it is shown.
     void tip(QWidget* widget, const QString& de, const QString& en);
     QString root_path_text() const;
     void set_language(const QString& value);
 
     // Shared pieces for the tab builders.
-    // A push button labelled tr(de, en) running `action` guarded by run_action. Added to
+    // A push button labelled pick(lang(), de, en) running `action` guarded by run_action. Added to
     // `parent` with flow_add when it is a FlowFrame, else appended to its box layout if it has
     // one (otherwise the caller places it).
     QPushButton* make_button(QWidget* parent, const QString& de, const QString& en,
@@ -96,6 +100,11 @@ public:
     void reload_current();
     void render_compare();
     void render_contradictions();
+    void render_history();
+    void render_proposals();
+    void apply_selected_issue();
+    void undo_last_correction();
+    void apply_selected_proposal();
     void jump_to_editor_line(int line);
     void show_help();
     void show_info();
@@ -108,12 +117,36 @@ public:
     DifferencesTab* differences() const;
     ContrastView* contrast_view() const;
     PerfectView* perfect_view() const;
+    ContradictionsView* contradictions_view() const;
+    ProposalsView* proposals_view() const;
     QWidget* page(const QString& key) const;
     QLabel* status_label() const;
     // The header logo, when it could be loaded.
     const QImage* logo_header_image() const;
     // Read once at start; shown by the proposal instruction tab.
     const QString& proposal_instruction_text() const;
+
+    // View state that outlives the tabs across a language switch.
+    struct ViewState {
+        // The selected issue; `issue_occurrence` tells rows with the same id apart.
+        QString selected_issue_id;
+        int issue_occurrence = 0;
+        QString proposal_sort_key = QStringLiteral("title");
+        bool proposal_sort_reverse = false;
+        QList<double> proposal_column_weights{2.0, 1.0, 1.0};
+    };
+    ViewState& view_state();
+
+Q_SIGNALS:
+    // A record was loaded into the editor (tree selection, first record, refresh, language
+    // switch, reload): every file-dependent view shows it now.
+    void record_loaded();
+    // The editor's text was saved into the current record.
+    void record_saved();
+    // The records in memory changed (save, reload, full refresh): the contradictions follow.
+    void records_changed();
+    // The correction history was written without a refresh (staging).
+    void history_changed();
 
 private:
     void ensure_instruction_root_selected();
@@ -126,28 +159,29 @@ private:
     void on_select(int index);
     void _mark_dirty(bool modified);
     void _show_current();
-    void apply_look();
     void close_secondary_windows();
     InstructionRecord* current_mutable();
 
-    QString lang_;
+    Lang lang_ = Lang::En;
     std::unique_ptr<QMainWindow> root_;
     std::unique_ptr<Prompter> own_prompter_;
     Prompter* prompter_ = nullptr;
-    std::unique_ptr<QImage> logo_header_image_;
+    std::optional<QImage> logo_header_image_;
     QString proposal_instruction_text_;
+    ViewState view_state_;
     Catalogue catalogue_;
     int current_index_ = -1;
     // The record that stays current when a refresh finds an empty catalogue.
     std::optional<InstructionRecord> detached_current_;
     bool dirty_ = false;
-    bool loading_ = false;
 
     QPointer<MainFrame> frame_;
     QPointer<EditorTab> editor_;
     QPointer<DifferencesTab> differences_;
     QPointer<ContrastView> contrast_view_;
     QPointer<PerfectView> perfect_view_;
+    QPointer<ContradictionsView> contradictions_view_;
+    QPointer<ProposalsView> proposals_view_;
     QPointer<QLabel> status_label_;
     QList<QPair<QString, QPointer<QWidget>>> pages_;  // tab key -> page
 };

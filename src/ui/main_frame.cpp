@@ -1,5 +1,6 @@
 #include "ui/main_frame.h"
 
+#include "app/platform.h"
 #include "ui/file_tree.h"
 #include "ui/flow_frame.h"
 #include "ui/instruction_gui.h"
@@ -47,6 +48,11 @@ MainFrame::MainFrame(InstructionGui& gui, QWidget* parent) : QWidget(parent), gu
     layout->addWidget(build_header());
     layout->addWidget(build_toolbar());
     layout->addWidget(build_panes(), 1);
+
+    connect(&gui_, &InstructionGui::record_loaded, this, [this] {
+        if (const InstructionRecord* record = gui_.current())
+            set_path_text(platform::native_path(record->path));
+    });
 }
 
 QWidget* MainFrame::build_header()
@@ -72,15 +78,15 @@ QWidget* MainFrame::build_header()
     auto* column = new QVBoxLayout(texts);
     column->setContentsMargins(0, 6, 0, 6);
     column->setSpacing(0);
-    auto* title = new QLabel(
-        gui_.tr(QStringLiteral("Ruvur-Avuridoro Duzudividuz"), QStringLiteral("Codex Leitkern Instructions")),
-        texts);
+    auto* title = new QLabel(pick(gui_.lang(), QStringLiteral("Ruvur-Avuridoro Duzudividuz"),
+                                  QStringLiteral("Codex Leitkern Instructions")),
+                             texts);
     title->setFont(QFont(QStringLiteral("Tahoma"), 13, QFont::Bold));
     set_foreground(title, DARK_BLUE);
     auto* subtitle = new QLabel(
-        gui_.tr(
-            QStringLiteral("Root-Regeln, projektlokale Regeln und Unterschiede zur Leitkerne bearbeiten"),
-            QStringLiteral("Edit root rules, project-local rules, and differences to the central baseline")),
+        pick(gui_.lang(),
+             QStringLiteral("Root-Regeln, projektlokale Regeln und Unterschiede zur Leitkerne bearbeiten"),
+             QStringLiteral("Edit root rules, project-local rules, and differences to the central baseline")),
         texts);
     set_foreground(subtitle, QColor(QStringLiteral("#333333")));
     root_line_ = new QLabel(texts);
@@ -154,13 +160,13 @@ FlowFrame* MainFrame::build_toolbar()
                        "and wrapping cells."));
 
     auto* language_label =
-        new QLabel(gui.tr(QStringLiteral("Sprache:"), QStringLiteral("Language:")), toolbar_);
+        new QLabel(pick(gui.lang(), QStringLiteral("Sprache:"), QStringLiteral("Language:")), toolbar_);
     paint_background(language_label, FACE);
     toolbar_->flow_add(language_label, 12, 3);
 
     language_box_ = new QComboBox(toolbar_);
     language_box_->addItems({QStringLiteral("de"), QStringLiteral("en")});
-    language_box_->setCurrentText(gui.lang());
+    language_box_->setCurrentText(lang_code(gui.lang()));
     language_box_->setMinimumContentsLength(10);
     language_box_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     gui.tip(
@@ -193,8 +199,8 @@ QSplitter* MainFrame::build_panes()
     left_layout->setContentsMargins(left->frameWidth(), left->frameWidth(), left->frameWidth(),
                                     left->frameWidth());
     left_layout->setSpacing(0);
-    auto* files_label =
-        new QLabel(gui_.tr(QStringLiteral("Anweisungsdateien"), QStringLiteral("Instruction files")), left);
+    auto* files_label = new QLabel(
+        pick(gui_.lang(), QStringLiteral("Anweisungsdateien"), QStringLiteral("Instruction files")), left);
     files_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     files_label->setContentsMargins(6, 6, 6, 2);
     left_layout->addWidget(files_label);
@@ -275,7 +281,7 @@ void MainFrame::size_panes()
 
 void MainFrame::add_visible_tab(QWidget* page, const QString& de, const QString& en)
 {
-    const QString title = gui_.tr(de, en);
+    const QString title = pick(gui_.lang(), de, en);
     notebook_->addWidget(page);
     auto* button = new QPushButton(title, tab_button_bar_);
     button->setCheckable(true);

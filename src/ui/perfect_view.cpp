@@ -70,6 +70,9 @@ PerfectView::PerfectView(InstructionGui& gui, QWidget* parent) : QWidget(parent)
     // Until a record is loaded (and in an empty catalogue, which loads none) no file is current.
     perfect_->setPlainText(NO_FILE);
     column->addWidget(perfect_, 1);
+
+    connect(&gui_, &InstructionGui::record_loaded, this, &PerfectView::render);
+    connect(&gui_, &InstructionGui::record_saved, this, &PerfectView::render);
 }
 
 QString PerfectView::current_perfect_text() const
@@ -182,8 +185,8 @@ void PerfectView::stage_perfect_record(const InstructionRecord& record)
         return;
     const ActionOutcome outcome =
         leitkern::stage_perfect_record(CorrectionStore(ROOT()), &record, gui_.prompter());
-    if (outcome.history_changed && on_history_changed)
-        on_history_changed();
+    if (outcome.history_changed)
+        Q_EMIT gui_.history_changed();
     finish_action(outcome, gui_.prompter(), {}, [this](const QString& text) { gui_.set_status(text); });
 }
 

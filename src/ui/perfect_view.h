@@ -35,9 +35,6 @@ public:
     // Stages `record` (the one the preview showed) if it is still part of the catalogue.
     void stage_perfect_record(const InstructionRecord& record);
 
-    // Called after a staging wrote its history entry; the window re-renders its history list.
-    std::function<void()> on_history_changed;
-
     QPlainTextEdit* text_widget() const { return perfect_; }
     // The most recently opened preview window, while it is open.
     QWidget* preview_window() const { return preview_; }

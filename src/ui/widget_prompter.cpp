@@ -7,14 +7,14 @@
 
 namespace leitkern {
 
-WidgetPrompter::WidgetPrompter(std::function<QWidget*()> parent, std::function<QString()> lang)
+WidgetPrompter::WidgetPrompter(std::function<QWidget*()> parent, std::function<Lang()> lang)
     : parent_(std::move(parent)), lang_(std::move(lang))
 {
 }
 
 bool WidgetPrompter::german() const
 {
-    return lang_ && lang_() == QLatin1String("de");
+    return lang_ && lang_() == Lang::De;
 }
 
 bool WidgetPrompter::ask_yes_no(const QString& title, const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/lang.h"
 #include "app/prompter.h"
 
 #include <QPointer>
@@ -14,7 +15,7 @@ namespace leitkern {
 // the main window. `lang` gives the language for the answer buttons.
 class WidgetPrompter : public Prompter {
 public:
-    WidgetPrompter(std::function<QWidget*()> parent, std::function<QString()> lang);
+    WidgetPrompter(std::function<QWidget*()> parent, std::function<Lang()> lang);
 
     bool ask_yes_no(const QString& title, const QString& text) override;
     void inform(const QString& title, const QString& text) override;
@@ -29,7 +30,7 @@ private:
     bool german() const;
 
     std::function<QWidget*()> parent_;
-    std::function<QString()> lang_;
+    std::function<Lang()> lang_;
 };
 
 }  // namespace leitkern

@@ -780,7 +780,7 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         QVERIFY(old_frame.isNull());
-        QCOMPARE(s.gui->lang(), QStringLiteral("en"));
+        QCOMPARE(s.gui->lang(), Lang::En);
         QCOMPARE(s.current_path(), s.root.file(QStringLiteral("alpha/AGENTS.md")));
         QCOMPARE(s.gui->frame()->path_text(), native(s.root.file(QStringLiteral("alpha/AGENTS.md"))));
         // Unsaved edits are dropped: the stored text is shown again.
@@ -870,7 +870,7 @@ private Q_SLOTS:
         Session s;
         s.start(QStringLiteral("en"));
         s.gui->set_language(value);
-        QCOMPARE(s.gui->lang(), lang);
+        QCOMPARE(lang_code(s.gui->lang()), lang);
     }
 
     void choosing_the_same_language_does_nothing()
@@ -892,7 +892,7 @@ private Q_SLOTS:
         QComboBox* box = s.gui->frame()->language_box();
         box->setCurrentIndex(box->findText(QStringLiteral("en")));
         Q_EMIT box->activated(box->currentIndex());
-        QTRY_COMPARE(s.gui->lang(), QStringLiteral("en"));
+        QTRY_COMPARE(s.gui->lang(), Lang::En);
         QCOMPARE(s.gui->frame()->language_box()->currentText(), QStringLiteral("en"));
     }
 

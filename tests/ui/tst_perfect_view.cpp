@@ -7,6 +7,7 @@
 #include "corrections/staging.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
+#include "ui/contradictions_view.h"
 #include "ui/instruction_gui.h"
 #include "ui/perfect_view.h"
 
@@ -16,7 +17,9 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -254,8 +257,7 @@ void TestPerfectView::staging_writes_note_backup_and_history_and_undo_takes_it_b
     s.start();
     s.load(QStringLiteral("alpha/AGENTS.md"));
     set_clock_for_tests(pinned_time);
-    int history_renders = 0;
-    s.view->on_history_changed = [&history_renders] { ++history_renders; };
+    QSignalSpy history_renders(s.gui.get(), &InstructionGui::history_changed);
     const QString file = s.root.file(QStringLiteral("alpha/AGENTS.md"));
     const QDateTime modified = QFileInfo(file).lastModified();
 
@@ -283,7 +285,11 @@ void TestPerfectView::staging_writes_note_backup_and_history_and_undo_takes_it_b
     QCOMPARE(history[0].status, QStringLiteral("applied"));
     QCOMPARE(history[0].title, QStringLiteral("Perfekte Fassung: AGENTS.md"));
     QCOMPARE(history[0].created_files, QStringList{path_to_json(note)});
-    QCOMPARE(history_renders, 1);
+    QCOMPARE(history_renders.count(), 1);
+    // The contradictions tab listens and lists the staging on top.
+    QTreeWidget* list = s.gui->contradictions_view()->history_list();
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(2), QStringLiteral("Perfekte Fassung: AGENTS.md"));
     QCOMPARE(s.gui->status_text(), QStringLiteral("Perfekte Fassung vorgemerkt: ") + id);
     const ScriptedPrompter::Entry* info = s.prompter.last(QStringLiteral("info"));
     QVERIFY(info);
