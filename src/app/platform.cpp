@@ -15,20 +15,85 @@
 namespace leitkern::platform {
 
 namespace {
+
+#ifdef _WIN32
+constexpr Os HOST = Os::windows;
+#else
+constexpr Os HOST = Os::other;
+#endif
+
+// Where an installed tree keeps the data folders, seen from the program's folder.
+#ifndef LEITKERN_DATA_FROM_BIN
+#define LEITKERN_DATA_FROM_BIN "../share/leitkern"
+#endif
+
 QString& app_dir_override()
 {
     static QString dir;
     return dir;
 }
+
+bool holds_data(const QDir& dir)
+{
+    return dir.exists(QStringLiteral("assets")) || dir.exists(QStringLiteral("internal"));
+}
+
 }  // namespace
+
+QString appdata_dir_for(Os os, const QString& appdata_env, const QString& home, const QString& config_dir)
+{
+    if (!appdata_env.isEmpty())
+        return appdata_env;
+    if (os == Os::windows)
+        return QDir(home).filePath(QStringLiteral("AppData/Roaming"));
+    return config_dir.isEmpty() ? QDir(home).filePath(QStringLiteral(".config")) : config_dir;
+}
+
+QStringList fixed_drive_candidates_for(Os os)
+{
+    if (os == Os::windows)
+        return {QStringLiteral("E:\\codex"), QStringLiteral("C:\\codex")};
+    return {};
+}
+
+QString line_end_for(Os os)
+{
+    return os == Os::windows ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
+bool same_path_for(Os os, const QString& a, const QString& b)
+{
+    if (os == Os::other)
+        return QDir::cleanPath(a) == QDir::cleanPath(b);
+    // Both separators count on Windows, whichever platform runs this.
+    const auto clean = [](QString p) {
+        return QDir::cleanPath(p.replace(QLatin1Char('\\'), QLatin1Char('/')));
+    };
+    return clean(a).compare(clean(b), Qt::CaseInsensitive) == 0;
+}
+
+QString ui_language_from_langid(unsigned langid)
+{
+    return (langid & 0x3FF) == 0x07 ? QStringLiteral("de") : QString();
+}
+
+QString data_dir_for_program_dir(const QString& program_dir)
+{
+    const QDir beside(program_dir);
+    if (holds_data(beside))
+        return program_dir;
+    const QDir installed(QDir::cleanPath(beside.filePath(QStringLiteral(LEITKERN_DATA_FROM_BIN))));
+    if (holds_data(installed))
+        return installed.path();
+    return program_dir;
+}
 
 QString app_dir()
 {
     if (!app_dir_override().isEmpty())
         return app_dir_override();
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QDir::currentPath();
+    return data_dir_for_program_dir(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                                 : QDir::currentPath());
 }
 
 void set_app_dir_for_tests(const QString& dir)
@@ -43,33 +108,18 @@ QString home_dir()
 
 QString appdata_dir()
 {
-    const QString value = qEnvironmentVariable("APPDATA");
-    if (!value.isEmpty())
-        return value;
-#ifdef _WIN32
-    return QDir(home_dir()).filePath(QStringLiteral("AppData/Roaming"));
-#else
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    return config.isEmpty() ? QDir(home_dir()).filePath(QStringLiteral(".config")) : config;
-#endif
+    return appdata_dir_for(HOST, qEnvironmentVariable("APPDATA"), home_dir(),
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 QStringList fixed_drive_candidates()
 {
-#ifdef _WIN32
-    return {QStringLiteral("E:\\codex"), QStringLiteral("C:\\codex")};
-#else
-    return {};
-#endif
+    return fixed_drive_candidates_for(HOST);
 }
 
 QString native_line_end()
 {
-#ifdef _WIN32
-    return QStringLiteral("\r\n");
-#else
-    return QStringLiteral("\n");
-#endif
+    return line_end_for(HOST);
 }
 
 QString native_path(const QString& path)
@@ -79,11 +129,7 @@ QString native_path(const QString& path)
 
 bool same_path(const QString& a, const QString& b)
 {
-#ifdef _WIN32
-    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
-#else
-    return QDir::cleanPath(a) == QDir::cleanPath(b);
-#endif
+    return same_path_for(HOST, a, b);
 }
 
 void use_binary_standard_streams()
@@ -97,11 +143,10 @@ void use_binary_standard_streams()
 QString system_ui_language()
 {
 #ifdef _WIN32
-    const LANGID id = GetUserDefaultUILanguage();
-    if ((id & 0x3FF) == 0x07)
-        return QStringLiteral("de");
-#endif
+    return ui_language_from_langid(GetUserDefaultUILanguage());
+#else
     return {};
+#endif
 }
 
 }  // namespace leitkern::platform

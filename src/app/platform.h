@@ -6,8 +6,21 @@
 // Everything that differs between Windows and the other platforms lives here.
 namespace leitkern::platform {
 
-// The folder that holds the program and its "assets"/"internal" data folders.
+// The rules that differ per platform, as pure functions, so the Windows rules can be
+// exercised on any machine; the functions below apply them for the running platform.
+enum class Os { windows, other };
+QString appdata_dir_for(Os os, const QString& appdata_env, const QString& home, const QString& config_dir);
+QStringList fixed_drive_candidates_for(Os os);
+QString line_end_for(Os os);
+bool same_path_for(Os os, const QString& a, const QString& b);
+// "de" when the primary language of a Windows language identifier is German.
+QString ui_language_from_langid(unsigned langid);
+
+// The folder that holds the program's "assets"/"internal" data folders: the program's own
+// folder when they are there (a build folder, a Windows install), else the installed data
+// folder relative to it (bin/../share/leitkern), else the program's folder.
 QString app_dir();
+QString data_dir_for_program_dir(const QString& program_dir);
 // Tests point this at the source tree's data folders.
 void set_app_dir_for_tests(const QString& dir);
 
