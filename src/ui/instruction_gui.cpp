@@ -343,7 +343,7 @@ void InstructionGui::_build_tabs()
         QStringLiteral("Memory proposals"));
     add(tab_key::PROPOSAL_INSTRUCTION, new ProposalInstructionTab(proposal_instruction_text_, notebook),
         QStringLiteral("Vorschlags-Anweisung"), QStringLiteral("Proposal instruction"));
-    add(tab_key::HELP, new HelpView(lang_, notebook), QStringLiteral("Hilfe"), QStringLiteral("Help"));
+    add(tab_key::HELP, new HelpView(lang_code(lang_), notebook), QStringLiteral("Hilfe"), QStringLiteral("Help"));
     contrast_view_ = new ContrastView(*this, notebook);
     add(tab_key::SIDE_BY_SIDE, contrast_view_, QStringLiteral("Gegenüberstellen"),
         QStringLiteral("Side by side"));
@@ -645,7 +645,7 @@ void InstructionGui::show_help()
 
 void InstructionGui::show_info()
 {
-    (new AboutDialog(lang_, root_.get()))->show();
+    (new AboutDialog(lang_code(lang_), root_.get()))->show();
 }
 
 void InstructionGui::export_audit_report(const QString& format)
