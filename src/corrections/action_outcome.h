@@ -28,7 +28,6 @@ struct ActionOutcome {
     QString status_text;  // for the status bar; empty: leave it alone
     QString info_title;   // information box to show last; empty: none
     QString info_text;
-    QString error_text;  // the failure text of a refused or failed action
 
     bool done() const { return kind == Kind::Done; }
 };
