@@ -10,7 +10,8 @@ namespace {
 int run_issues(Context& ctx)
 {
     ordered_json array = ordered_json::array();
-    for (const ContradictionIssue& issue : build_contradiction_issues(ctx.catalogue().records, ctx.root))
+    const Catalogue catalogue = build_catalogue(ctx.root, CatalogueContent::TextsOnly);
+    for (const ContradictionIssue& issue : build_contradiction_issues(catalogue.records, ctx.root))
         array.push_back(issue_to_json(issue));
     print_json(ctx, dump_json(array));
     return EXIT_OK;
