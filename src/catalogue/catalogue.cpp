@@ -350,8 +350,9 @@ QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& cent
     return out;
 }
 
-void _build_data(Catalogue& catalogue, const QString& root)
+void _build_data(Catalogue& catalogue, const QString& root, CatalogueContent content)
 {
+    const bool full = content == CatalogueContent::Full;
     const QString base = platform::native_path(root);
     for (const RootFile& file : ROOT_FILES()) {
         const QString path = join(base, file.name);
@@ -378,7 +379,7 @@ void _build_data(Catalogue& catalogue, const QString& root)
             continue;
         }
         catalogue.records.append(_record(path, CENTRAL_PROJECT, file.group, text));
-        if (file.name.toLower() != QLatin1String("versionen.txt"))
+        if (full && file.name.toLower() != QLatin1String("versionen.txt"))
             for (const MeaningfulLine& line : meaningful_lines(text))
                 catalogue.central_index.insert(line.normalized);
     }
@@ -403,6 +404,9 @@ void _build_data(Catalogue& catalogue, const QString& root)
             } catch (const FileError&) {
                 continue;
             }
+            item.ok = true;
+            if (!full)
+                continue;
             thread_local QString normalized;
             text_core::for_each_meaningful_line(
                 item.text, [&](int number, QStringView line, std::u32string_view normal) {
@@ -410,7 +414,6 @@ void _build_data(Catalogue& catalogue, const QString& root)
                     text_core::append_code_points(normal, normalized);
                     item.lines.append({central_index.contains(normalized), number, line.toString()});
                 });
-            item.ok = true;
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -430,15 +433,16 @@ void _build_data(Catalogue& catalogue, const QString& root)
         const QString& path = paths[i];
         InstructionRecord record =
             _record(path, relative_first_component(root, path), _kind(path), std::move(item.text));
-        record.compare = std::move(item.lines);
+        if (full)
+            record.compare = std::move(item.lines);
         catalogue.records.append(std::move(record));
     }
 }
 
-Catalogue build_catalogue(const QString& root)
+Catalogue build_catalogue(const QString& root, CatalogueContent content)
 {
     Catalogue catalogue;
-    _build_data(catalogue, root);
+    _build_data(catalogue, root, content);
     return catalogue;
 }
 

@@ -63,9 +63,15 @@ struct Catalogue {
 InstructionRecord _record(const QString& path, const QString& project, const QString& group,
                           const QString& text);
 QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index);
+// What a build fills in. Whole-root reports that read only the texts (the audit, the
+// contradiction rules) skip the compare lines and the central index, the larger part of
+// the work after reading.
+enum class CatalogueContent { Full, TextsOnly };
+
 // Appends the root's files to `catalogue` (callers clear it first where needed).
-void _build_data(Catalogue& catalogue, const QString& root);
-Catalogue build_catalogue(const QString& root);
+void _build_data(Catalogue& catalogue, const QString& root,
+                 CatalogueContent content = CatalogueContent::Full);
+Catalogue build_catalogue(const QString& root, CatalogueContent content = CatalogueContent::Full);
 
 // The catalogue as `leitkern-cli list` prints it (the JSON array and a line end), handed
 // to `write` in pieces, so the answer never exists as one document.

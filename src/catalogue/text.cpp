@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace leitkern {
@@ -62,12 +64,27 @@ int utf8_sequence(const unsigned char* p, qsizetype n, qsizetype i, qsizetype& b
     return trail + 1;
 }
 
+// End of the run of ASCII bytes that starts at i, tested eight bytes at a time.
+qsizetype ascii_run_end(const unsigned char* p, qsizetype n, qsizetype i)
+{
+    while (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
 bool valid_utf8(const unsigned char* p, qsizetype n)
 {
     qsizetype i = 0;
     while (i < n) {
         if (p[i] < 0x80) {
-            ++i;
+            i = ascii_run_end(p, n, i);
             continue;
         }
         qsizetype bad_at = 0;
@@ -90,8 +107,9 @@ QString decode_utf8_replacing(const unsigned char* p, qsizetype n)
     while (i < n) {
         const unsigned char lead = p[i];
         if (lead < 0x80) {
-            *w++ = lead;
-            ++i;
+            const qsizetype end = ascii_run_end(p, n, i);
+            for (; i < end; ++i)
+                *w++ = p[i];
             continue;
         }
         qsizetype bad_at = 0;

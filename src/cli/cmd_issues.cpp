@@ -13,9 +13,10 @@ int run_issues(Context& ctx)
     const QString format = ctx.format.isEmpty() ? QStringLiteral("json") : ctx.format;
     if (format != QLatin1String("json") && format != QLatin1String("sarif"))
         throw UsageError{QStringLiteral("--format erwartet json oder sarif, nicht %1.").arg(format)};
-    const QList<ContradictionIssue> issues = build_contradiction_issues(ctx.catalogue().records, ctx.root);
+    const Catalogue catalogue = build_catalogue(ctx.root, CatalogueContent::TextsOnly);
+    const QList<ContradictionIssue> issues = build_contradiction_issues(catalogue.records, ctx.root);
     if (format == QLatin1String("sarif"))
-        print_json(ctx, issues_sarif(issues, ctx.catalogue().records, ctx.root));
+        print_json(ctx, issues_sarif(issues, catalogue.records, ctx.root));
     else
         print_json(ctx, json_array(issues, issue_to_json));
     return EXIT_OK;

@@ -327,14 +327,27 @@ void append_key(QStringView text, std::u32string& out)
         out.append(CODE_KEY);
         return;
     }
-    if (s.find(U'[') != std::u32string::npos)
+    bool bracket = false;
+    bool backtick = false;
+    bool star = false;
+    bool underscore = false;
+    for (const char32_t c : s) {
+        bracket = bracket || c == U'[';
+        backtick = backtick || c == U'`';
+        star = star || c == U'*';
+        underscore = underscore || c == U'_';
+    }
+    if (bracket)
         replace_links(s);
-    marks::unquote_code(s);
+    if (backtick)
+        marks::unquote_code(s);
     marks::strip_heading(s);
     marks::strip_bullet(s);
     marks::strip_number(s);
-    marks::erase_all(s, U"**");
-    marks::erase_all(s, U"__");
+    if (star)
+        marks::erase_all(s, U"**");
+    if (underscore)
+        marks::erase_all(s, U"__");
     // Runs of other characters become one space; there is no other whitespace left, so
     // dropping the spaces at both ends completes the collapse.
     const size_t start = out.size();
@@ -359,13 +372,45 @@ void CriticalTokens::assign(QStringView text)
     thread_local std::u32string s;
     thread_local std::vector<Match> matches;
     text_core::assign_code_points(text, s);
+    // Every pattern needs a character of its own to match at all, and most lines have
+    // none of them.
+    bool colon = false;
+    bool percent = false;
+    bool hyphen = false;
+    bool dot = false;
+    bool digits = false;
+    for (const char32_t c : s) {
+        switch (c) {
+        case U':':
+            colon = true;
+            break;
+        case U'%':
+            percent = true;
+            break;
+        case U'-':
+            hyphen = true;
+            break;
+        case U'.':
+            dot = true;
+            break;
+        default:
+            if (!digits && (c >= 0x80 ? digit(c) : (c >= U'0' && c <= U'9')))
+                digits = true;
+        }
+    }
     matches.clear();
-    find_windows_paths(s, matches);
-    find_environment_variables(s, matches);
-    find_options(s, matches);
-    find_file_names(s, matches);
-    find_numbers(s, matches);
-    find_web_addresses(s, matches);
+    if (colon) {
+        find_windows_paths(s, matches);
+        find_web_addresses(s, matches);
+    }
+    if (percent)
+        find_environment_variables(s, matches);
+    if (hyphen)
+        find_options(s, matches);
+    if (dot)
+        find_file_names(s, matches);
+    if (digits)
+        find_numbers(s, matches);
     for (const auto& [begin, end] : matches) {
         const size_t at = chars_.size();
         text_core::append_lower(u32view(s).substr(begin, end - begin), chars_);
