@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextFrame>
@@ -164,8 +165,14 @@ void MiniHtmlRenderer::insert(const QString& text, const QStringList& styles)
             block = style.block;
     }
     chars.setProperty(STYLE_NAMES_PROPERTY, styles);
-    if (block && cursor_.atBlockStart() && cursor_.block().length() == 1)
+    if (block && cursor_.atBlockStart() && cursor_.block().length() == 1) {
+        // Qt lays out the larger of the space below one line and above the next, where the
+        // spacing of the styles adds both: the line above's share goes into this top margin.
+        const QTextBlock previous = cursor_.block().previous();
+        if (previous.isValid())
+            block->setTopMargin(block->topMargin() + previous.blockFormat().bottomMargin());
         cursor_.setBlockFormat(*block);
+    }
     cursor_.insertText(text, chars);
     trailing_line_ends_ = 0;
 }

@@ -7,6 +7,7 @@
 #include "ui/instruction_gui.h"
 #include "ui/mini_html_renderer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QMainWindow>
 #include <QTest>
 #include <QTextBlock>
@@ -253,6 +254,33 @@ private Q_SLOTS:
             QVERIFY(!block.charFormat().hasProperty(QTextFormat::BackgroundBrush));
         }
         QCOMPARE(empty_blocks, 4);
+    }
+
+    void spacing_of_adjacent_lines_adds_up()
+    {
+        QTextEdit widget;
+        widget.resize(400, 300);
+        widget.show();
+        render_html_text(&widget, u"<p>a</p><p>b</p><h2>c</h2>"_qs);
+        const QTextDocument* document = widget.document();
+        QAbstractTextDocumentLayout* layout = document->documentLayout();
+        auto block_with = [document](const QString& text) {
+            for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+                if (block.text() == text)
+                    return block;
+            }
+            return QTextBlock();
+        };
+        const QRectF a = layout->blockBoundingRect(block_with(u"a"_qs));
+        const QRectF b = layout->blockBoundingRect(block_with(u"b"_qs));
+        // 5 below "a" and 4 above "b".
+        QCOMPARE(b.top() - a.bottom(), 9.0);
+        // An empty line carries no spacing: 5 below "b", then the empty line, then 10 above "c".
+        const QTextBlock empty = block_with(u"b"_qs).next();
+        QCOMPARE(layout->blockBoundingRect(empty).top() - b.bottom(), 5.0);
+        QCOMPARE(layout->blockBoundingRect(block_with(u"c"_qs)).top() -
+                     layout->blockBoundingRect(empty).bottom(),
+                 10.0);
     }
 
     void unmatched_end_tag_leaves_the_stack_alone()
