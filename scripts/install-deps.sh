@@ -13,6 +13,7 @@ packages=(
   xvfb xauth
   fonts-dejavu-core
   ccache
+  desktop-file-utils appstream
 )
 
 missing=()
