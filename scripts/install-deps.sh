@@ -20,6 +20,7 @@ packages=(
   xvfb xauth
   fonts-dejavu-core
   ccache
+  desktop-file-utils appstream
 )
 
 missing=()
