@@ -1,0 +1,185 @@
+#include "repetitions/repetitions.h"
+
+#include "catalogue/text.h"
+#include "repetitions/meaning_groups.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+
+#include <algorithm>
+#include <vector>
+
+namespace leitkern {
+
+namespace {
+
+struct Place {
+    int record = 0;
+    int line = 0;  // index into the record's compare lines
+};
+
+struct Wording {
+    QString normalized;
+    bool central = false;
+    std::vector<int> project_ids;
+    std::vector<Place> places;
+};
+
+RepeatOccurrence occurrence_at(const Catalogue& catalogue, const Place& place)
+{
+    const InstructionRecord& record = catalogue.records[place.record];
+    const CompareLine& line = (*record.compare)[place.line];
+    return RepeatOccurrence{record.project, record.path, line.number, line.text};
+}
+
+QList<RepeatOccurrence> occurrences_of(const Catalogue& catalogue, const Wording& wording)
+{
+    QList<RepeatOccurrence> out;
+    out.reserve(qsizetype(wording.places.size()));
+    for (const Place& place : wording.places)
+        out << occurrence_at(catalogue, place);
+    return out;
+}
+
+int kind_rank(RepeatKind kind)
+{
+    return int(kind);
+}
+
+}  // namespace
+
+QString repeat_kind_name(RepeatKind kind)
+{
+    switch (kind) {
+    case RepeatKind::Repeated:
+        return QStringLiteral("repeated");
+    case RepeatKind::Central:
+        return QStringLiteral("central");
+    case RepeatKind::Meaning:
+        return QStringLiteral("meaning");
+    }
+    return {};
+}
+
+QString repeat_kind_label(RepeatKind kind, const QString& lang)
+{
+    const bool de = lang != QLatin1String("en");
+    switch (kind) {
+    case RepeatKind::Repeated:
+        return de ? QStringLiteral("wiederholt, nicht zentral") : QStringLiteral("repeated, not central");
+    case RepeatKind::Central:
+        return de ? QStringLiteral("wiederholt Leitkerne") : QStringLiteral("repeats central");
+    case RepeatKind::Meaning:
+        return de ? QStringLiteral("sinngleich") : QStringLiteral("same meaning");
+    }
+    return {};
+}
+
+QString repeat_row_id(RepeatKind kind, const QString& wording)
+{
+    const QByteArray data = (repeat_kind_name(kind) + QLatin1Char('\n') + wording).toUtf8();
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex().left(12));
+}
+
+QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& options)
+{
+    // Project records of one project are not necessarily next to each other (discovery
+    // sorts lower-cased paths), so projects are counted by id, not by runs.
+    QHash<QString, int> project_ids;
+    QHash<QString, int> index;
+    std::vector<Wording> wordings;
+    for (qsizetype r = 0; r < catalogue.records.size(); ++r) {
+        const InstructionRecord& record = catalogue.records[r];
+        if (record.is_central() || !record.compare)
+            continue;
+        auto known = project_ids.constFind(record.project);
+        if (known == project_ids.constEnd())
+            known = project_ids.insert(record.project, int(project_ids.size()));
+        const int project = known.value();
+        const QList<CompareLine>& lines = *record.compare;
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            const QString normalized = normalize_line(lines[l].text);
+            auto it = index.constFind(normalized);
+            if (it == index.constEnd()) {
+                it = index.insert(normalized, int(wordings.size()));
+                Wording w;
+                w.normalized = normalized;
+                w.central = catalogue.central_index.contains(normalized);
+                wordings.push_back(std::move(w));
+            }
+            Wording& w = wordings[size_t(it.value())];
+            if (std::find(w.project_ids.rbegin(), w.project_ids.rend(), project) == w.project_ids.rend())
+                w.project_ids.push_back(project);
+            w.places.push_back(Place{int(r), int(l)});
+        }
+    }
+
+    QList<RepeatRow> rows;
+    QList<MeaningInput> inputs;
+    std::vector<int> input_wording;
+    for (size_t i = 0; i < wordings.size(); ++i) {
+        const Wording& w = wordings[i];
+        const int projects = int(w.project_ids.size());
+        if (w.central) {
+            if (projects >= options.min_central_projects) {
+                rows << RepeatRow{repeat_row_id(RepeatKind::Central, w.normalized),
+                                  RepeatKind::Central,
+                                  w.normalized,
+                                  projects,
+                                  occurrences_of(catalogue, w),
+                                  {}};
+            }
+            continue;
+        }
+        if (projects >= options.min_projects) {
+            rows << RepeatRow{repeat_row_id(RepeatKind::Repeated, w.normalized),
+                              RepeatKind::Repeated,
+                              w.normalized,
+                              projects,
+                              occurrences_of(catalogue, w),
+                              {}};
+        }
+        inputs << MeaningInput{w.normalized, projects, int(w.places.size())};
+        input_wording.push_back(int(i));
+    }
+
+    for (const MeaningGroup& group : group_by_meaning(inputs)) {
+        std::vector<int> projects;
+        std::vector<Place> places;
+        QList<RepeatMember> members;
+        for (const MeaningMember& member : group.members) {
+            const Wording& w = wordings[size_t(input_wording[size_t(member.input)])];
+            projects.insert(projects.end(), w.project_ids.begin(), w.project_ids.end());
+            places.insert(places.end(), w.places.begin(), w.places.end());
+            members << RepeatMember{w.normalized, member.similarity, int(w.project_ids.size()),
+                                    occurrences_of(catalogue, w)};
+        }
+        std::sort(projects.begin(), projects.end());
+        const int count = int(std::unique(projects.begin(), projects.end()) - projects.begin());
+        if (count < std::max(2, options.min_projects))
+            continue;
+        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+            return a.record != b.record ? a.record < b.record : a.line < b.line;
+        });
+        RepeatRow row{repeat_row_id(RepeatKind::Meaning, members.first().wording),
+                      RepeatKind::Meaning,
+                      members.first().wording,
+                      count,
+                      {},
+                      members};
+        for (const Place& place : places)
+            row.occurrences << occurrence_at(catalogue, place);
+        rows << row;
+    }
+
+    std::sort(rows.begin(), rows.end(), [](const RepeatRow& a, const RepeatRow& b) {
+        if (a.projects != b.projects)
+            return a.projects > b.projects;
+        if (const int c = compare_code_points(a.wording, b.wording))
+            return c < 0;
+        return kind_rank(a.kind) < kind_rank(b.kind);
+    });
+    return rows;
+}
+
+}  // namespace leitkern
