@@ -51,7 +51,7 @@ CompareUnit unit_of(const QString& wording)
     unit.text = wording;
     unit.key = semantic_key(wording);
     unit.tokens = semantic_tokens(wording);
-    unit.kind = KIND_RULE;
+    unit.kind = UnitKind::Rule;
     return unit;
 }
 
