@@ -137,6 +137,12 @@ void CellTable::ensure_layout()
 {
     if (layout_valid_)
         return;
+    if (!isVisible()) {
+        // A hidden table has no real width yet; measuring hundreds of rows at a few pixels
+        // would be slow and is thrown away at the first show.
+        tops_.fill(0, rows_.size() + 1);
+        return;
+    }
     QList<int> widths;
     for (int column = 0; column < columns_; ++column)
         widths << text_width(column);

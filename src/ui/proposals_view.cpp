@@ -412,11 +412,12 @@ void ProposalsView::proposal_header_release(int column)
 
 bool ProposalsView::eventFilter(QObject* watched, QEvent* event)
 {
-    const int column = int(headers_.indexOf(static_cast<QLabel*>(watched)));
+    const int column = int(headers_.indexOf(qobject_cast<QLabel*>(watched)));
     if (column < 0)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             break;

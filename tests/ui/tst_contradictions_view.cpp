@@ -293,17 +293,15 @@ void TestContradictionsView::selection_survives_refresh_and_language_switch()
     QCOMPARE(s.highlighted_row(), 2);
 
     s.gui->set_language(QStringLiteral("en"));
+    s.gui->select_tab(tab_key::CONTRADICTIONS);
     QCOMPARE(s.view()->selected_issue_id(), chosen);
     QCOMPARE(s.highlighted_row(), 2);
     QCOMPARE(s.view()->selected_issue(), &s.view()->issue_index().at(2));
 
     // A click below the last row changes nothing.
     s.gui->window()->resize(1180, 1200);
-    s.view()->panes()->setSizes({900, 50, 50});
-    QTest::qWait(200);
-    qDebug() << s.table()->body_height() << s.table()->viewport()->height() << s.view()->panes()->sizes()
-             << s.gui->window()->size();
-    QTRY_VERIFY(s.table()->body_height() < s.table()->viewport()->height());
+    QTRY_VERIFY((s.view()->panes()->setSizes({2000, 1, 1}),
+                 s.table()->body_height() < s.table()->viewport()->height()));
     QTest::mouseClick(s.table()->viewport(), Qt::LeftButton, {},
                       QPoint(10, s.table()->viewport()->height() - 2));
     QCOMPARE(s.highlighted_row(), 2);

@@ -12,9 +12,11 @@
 #include "ui/proposal_instruction_tab.h"
 #include "ui/proposals_view.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
