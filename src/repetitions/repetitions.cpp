@@ -29,7 +29,7 @@ RepeatOccurrence occurrence_at(const Catalogue& catalogue, const Place& place)
 {
     const InstructionRecord& record = catalogue.records[place.record];
     const CompareLine& line = (*record.compare)[place.line];
-    return RepeatOccurrence{record.project, record.path, line.number, line.text};
+    return RepeatOccurrence{record.project, record.path, line.number, line.text, 1.0};
 }
 
 QList<RepeatOccurrence> occurrences_of(const Catalogue& catalogue, const Wording& wording)
@@ -145,21 +145,25 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
 
     for (const MeaningGroup& group : group_by_meaning(inputs)) {
         std::vector<int> projects;
-        std::vector<Place> places;
+        std::vector<std::pair<Place, double>> places;
         QList<RepeatMember> members;
         for (const MeaningMember& member : group.members) {
             const Wording& w = wordings[size_t(input_wording[size_t(member.input)])];
             projects.insert(projects.end(), w.project_ids.begin(), w.project_ids.end());
-            places.insert(places.end(), w.places.begin(), w.places.end());
-            members << RepeatMember{w.normalized, member.similarity, int(w.project_ids.size()),
-                                    occurrences_of(catalogue, w)};
+            QList<RepeatOccurrence> occurrences = occurrences_of(catalogue, w);
+            for (RepeatOccurrence& o : occurrences)
+                o.similarity = member.similarity;
+            for (const Place& place : w.places)
+                places.emplace_back(place, member.similarity);
+            members << RepeatMember{w.normalized, member.similarity, int(w.project_ids.size()), occurrences};
         }
         std::sort(projects.begin(), projects.end());
         const int count = int(std::unique(projects.begin(), projects.end()) - projects.begin());
         if (count < std::max(2, options.min_projects))
             continue;
-        std::sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
-            return a.record != b.record ? a.record < b.record : a.line < b.line;
+        std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
+            return a.first.record != b.first.record ? a.first.record < b.first.record
+                                                    : a.first.line < b.first.line;
         });
         RepeatRow row{repeat_row_id(RepeatKind::Meaning, members.first().wording),
                       RepeatKind::Meaning,
@@ -167,8 +171,11 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
                       count,
                       {},
                       members};
-        for (const Place& place : places)
-            row.occurrences << occurrence_at(catalogue, place);
+        for (const auto& [place, similarity] : places) {
+            RepeatOccurrence o = occurrence_at(catalogue, place);
+            o.similarity = similarity;
+            row.occurrences << o;
+        }
         rows << row;
     }
 

@@ -19,7 +19,8 @@ struct RepeatOccurrence {
     QString project;
     QString path;
     int line = 0;
-    QString text;  // the trimmed line as it stands in the file
+    QString text;             // the trimmed line as it stands in the file
+    double similarity = 1.0;  // of its wording to the centre of a "same meaning" group
 
     bool operator==(const RepeatOccurrence&) const = default;
 };

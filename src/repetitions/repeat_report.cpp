@@ -1,0 +1,141 @@
+#include "repetitions/repeat_report.h"
+
+#include "app/json_io.h"
+#include "catalogue/text.h"
+#include "contrast/audit.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace leitkern {
+
+namespace {
+
+const QLatin1String CSV_HEADER("id;kind;wording;projects;project;path;line;text;similarity");
+
+// Similarities are shown with two decimals, cut rather than rounded, so that a member
+// never appears to reach the threshold it missed.
+QString similarity_text(double similarity)
+{
+    return QString::number(std::floor(similarity * 100.0) / 100.0, 'f', 2);
+}
+
+QString page_title(const QString& lang)
+{
+    return lang == QLatin1String("de") ? QStringLiteral("Zuded-Evozorora Wiederholungen")
+                                       : QStringLiteral("Codex Leitkern repetitions");
+}
+
+QStringList headers(const QString& lang)
+{
+    if (lang == QLatin1String("de"))
+        return {QStringLiteral("Art"), QStringLiteral("Projekte"), QStringLiteral("Wortlaut"),
+                QStringLiteral("Vorkommen")};
+    return {QStringLiteral("Kind"), QStringLiteral("Projects"), QStringLiteral("Wording"),
+            QStringLiteral("Occurrences")};
+}
+
+}  // namespace
+
+QByteArray repeats_json(const QList<RepeatRow>& rows)
+{
+    ordered_json out = ordered_json::array();
+    for (const RepeatRow& row : rows) {
+        ordered_json item;
+        item["id"] = to_std(row.id);
+        item["kind"] = to_std(repeat_kind_name(row.kind));
+        item["wording"] = to_std(row.wording);
+        item["projects"] = row.projects;
+        ordered_json occurrences = ordered_json::array();
+        for (const RepeatOccurrence& o : row.occurrences) {
+            ordered_json place;
+            place["path"] = to_std(path_to_json(o.path));
+            place["line"] = o.line;
+            occurrences.push_back(place);
+        }
+        item["occurrences"] = occurrences;
+        if (row.kind == RepeatKind::Meaning) {
+            ordered_json members = ordered_json::array();
+            for (const RepeatMember& m : row.members) {
+                ordered_json member;
+                member["wording"] = to_std(m.wording);
+                member["similarity"] = m.similarity;
+                member["projects"] = m.projects;
+                members.push_back(member);
+            }
+            item["members"] = members;
+        }
+        out.push_back(item);
+    }
+    return encode_text(dump_json(out));
+}
+
+QByteArray repeats_csv(const QList<RepeatRow>& rows)
+{
+    const QLatin1String crlf("\r\n");
+    QString out = CSV_HEADER + crlf;
+    for (const RepeatRow& row : rows) {
+        for (const RepeatOccurrence& o : row.occurrences) {
+            const QStringList fields = {csv_field(row.id),
+                                        csv_field(repeat_kind_name(row.kind)),
+                                        csv_field(row.wording),
+                                        QString::number(row.projects),
+                                        csv_field(o.project),
+                                        csv_field(path_to_json(o.path)),
+                                        QString::number(o.line),
+                                        csv_field(o.text),
+                                        similarity_text(o.similarity)};
+            out += fields.join(QLatin1Char(';')) + crlf;
+        }
+    }
+    return out.toUtf8();
+}
+
+QByteArray repeats_html(const QList<RepeatRow>& rows, const QString& lang)
+{
+    const QString code = lang == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
+    const QString title = html_escape(page_title(code));
+    QString out = QLatin1String("<!doctype html><html lang=\"") + code +
+                  QLatin1String("\"><meta charset=\"utf-8\"><title>") + title +
+                  QLatin1String("</title><style>body{font:14px Tahoma,Arial,sans-serif;margin:24px}"
+                                "table{border-collapse:collapse;width:100%;table-layout:fixed}"
+                                "th,td{border:1px solid #999;padding:6px;vertical-align:top;"
+                                "overflow-wrap:anywhere}th{position:sticky;top:0;background:#d6d3ce}"
+                                "th:nth-child(1),th:nth-child(2){width:12%}ul{margin:0;padding-left:18px}"
+                                "</style><h1>") +
+                  title + QLatin1String("</h1><table><thead><tr>");
+    for (const QString& header : headers(code))
+        out += QLatin1String("<th>") + html_escape(header) + QLatin1String("</th>");
+    out += QLatin1String("</tr></thead><tbody>");
+    bool first = true;
+    for (const RepeatRow& row : rows) {
+        if (!first)
+            out += QLatin1Char('\n');
+        first = false;
+        out += QLatin1String("<tr><td>") + html_escape(repeat_kind_label(row.kind, code)) +
+               QLatin1String("</td><td>") + QString::number(row.projects) + QLatin1String("</td><td>") +
+               html_escape(row.wording) + QLatin1String("</td><td><ul>");
+        for (const RepeatOccurrence& o : row.occurrences) {
+            out += QLatin1String("<li>") + html_escape(path_to_json(o.path)) + QLatin1Char(':') +
+                   QString::number(o.line);
+            if (row.kind == RepeatKind::Meaning)
+                out += QLatin1String(" (") + similarity_text(o.similarity) + QLatin1Char(')');
+            out += QLatin1String("<br>") + html_escape(o.text) + QLatin1String("</li>");
+        }
+        out += QLatin1String("</ul></td></tr>");
+    }
+    out += QLatin1String("</tbody></table></html>");
+    return encode_text(out);
+}
+
+QByteArray repeats_report(const QList<RepeatRow>& rows, const QString& format, const QString& lang)
+{
+    if (format == QLatin1String("json"))
+        return repeats_json(rows);
+    if (format == QLatin1String("csv"))
+        return repeats_csv(rows);
+    return repeats_html(rows, lang);
+}
+
+}  // namespace leitkern

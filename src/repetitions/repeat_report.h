@@ -1,0 +1,22 @@
+#pragma once
+
+#include "repetitions/repetitions.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace leitkern {
+
+// The exact bytes of a repetitions report, so the window and the command line agree.
+// JSON: an array of rows with id, kind, wording, projects and occurrences (path, line);
+// "same meaning" rows also list their members with their similarity to the centre.
+QByteArray repeats_json(const QList<RepeatRow>& rows);
+// One line per occurrence, ";"-separated, CR LF line ends.
+QByteArray repeats_csv(const QList<RepeatRow>& rows);
+// A standalone page in the audit report's look; `lang` is "de" or "en".
+QByteArray repeats_html(const QList<RepeatRow>& rows, const QString& lang);
+// "json", "csv", anything else: the HTML page.
+QByteArray repeats_report(const QList<RepeatRow>& rows, const QString& format, const QString& lang);
+
+}  // namespace leitkern

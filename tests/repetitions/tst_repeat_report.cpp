@@ -1,0 +1,95 @@
+#include "repetitions/repeat_report.h"
+
+#include <QTest>
+
+using namespace leitkern;
+
+namespace {
+
+QList<RepeatRow> sample_rows()
+{
+    RepeatRow repeated{"aaaaaaaaaaaa",
+                       RepeatKind::Repeated,
+                       "tests & commit; immer",
+                       2,
+                       {{"alpha", "/r/alpha/AGENTS.md", 3, "- Tests & Commit; immer", 1.0},
+                        {"beta", "/r/beta/AGENTS.md", 1, "- Tests & Commit; immer", 1.0}},
+                       {}};
+    RepeatOccurrence centre{"alpha", "/r/alpha/AGENTS.md", 4, "- Version erhöhen und prüfen.", 1.0};
+    RepeatOccurrence other{"gamma", "/r/gamma/AGENTS.md", 2, "- Version erhöhen und testen.", 0.759};
+    RepeatRow meaning{"bbbbbbbbbbbb",
+                      RepeatKind::Meaning,
+                      "version erhöhen und prüfen.",
+                      2,
+                      {centre, other},
+                      {{"version erhöhen und prüfen.", 1.0, 1, {centre}},
+                       {"version erhöhen und testen.", 0.759, 1, {other}}}};
+    return {repeated, meaning};
+}
+
+}  // namespace
+
+class TestRepeatReport : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void json_rows()
+    {
+        const QString json = QString::fromUtf8(repeats_json(sample_rows()));
+        QVERIFY(json.startsWith("[\n  {\n    \"id\": \"aaaaaaaaaaaa\",\n    \"kind\": \"repeated\",\n"
+                                "    \"wording\": \"tests & commit; immer\",\n    \"projects\": 2,\n"
+                                "    \"occurrences\": [\n      {\n        \"path\": \"/r/alpha/AGENTS.md\",\n"
+                                "        \"line\": 3\n      },"));
+        QVERIFY(json.contains("\"kind\": \"meaning\""));
+        QVERIFY(json.contains("\"members\": ["));
+        QVERIFY(
+            json.contains("\"wording\": \"version erhöhen und testen.\",\n        \"similarity\": 0.759"));
+        QVERIFY(!json.endsWith('\n'));
+        QCOMPARE(repeats_json({}), QByteArray("[]"));
+    }
+
+    void csv_lines()
+    {
+        const QByteArray csv = repeats_csv(sample_rows());
+        const QList<QByteArray> lines = csv.split('\n');
+        QCOMPARE(lines.size(), 6);  // header, four occurrences, empty tail after the last CR LF
+        QCOMPARE(lines[0], QByteArray("id;kind;wording;projects;project;path;line;text;similarity\r"));
+        QCOMPARE(lines[1],
+                 QByteArray("aaaaaaaaaaaa;repeated;\"tests & commit; immer\";2;alpha;/r/alpha/AGENTS.md;3;"
+                            "\"- Tests & Commit; immer\";1.00\r"));
+        QCOMPARE(QString::fromUtf8(lines[4]),
+                 QString("bbbbbbbbbbbb;meaning;version erhöhen und prüfen.;2;gamma;/r/gamma/AGENTS.md;2;"
+                         "- Version erhöhen und testen.;0.75\r"));
+        QCOMPARE(repeats_csv({}),
+                 QByteArray("id;kind;wording;projects;project;path;line;text;similarity\r\n"));
+    }
+
+    void html_page_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("german") << "de"
+                                << "Zuded-Evozorora Wiederholungen"
+                                << "wiederholt, nicht zentral";
+        QTest::newRow("english") << "en"
+                                 << "Codex Leitkern repetitions"
+                                 << "repeated, not central";
+    }
+    void html_page()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, title);
+        QFETCH(QString, label);
+        const QString html = QString::fromUtf8(repeats_html(sample_rows(), lang));
+        QVERIFY(html.startsWith("<!doctype html><html lang=\"" + lang + "\"><meta charset=\"utf-8\"><title>" +
+                                title + "</title>"));
+        QVERIFY(html.contains("<tr><td>" + label + "</td><td>2</td><td>tests &amp; commit; immer</td>"));
+        QVERIFY(html.contains("/r/gamma/AGENTS.md:2 (0.75)<br>- Version erhöhen und testen.</li>"));
+        QVERIFY(html.endsWith("</tbody></table></html>"));
+        QCOMPARE(html.count("<tr>"), 3);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestRepeatReport)
+#include "tst_repeat_report.moc"
