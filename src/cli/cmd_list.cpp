@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/context.h"
 
 #include "catalogue/catalogue.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 int run_list(Context& ctx)
 {
-    write_catalogue_json(ctx.catalogue(), ctx.write_out);
+    write_catalogue_json(ctx.catalogue(), [&ctx](const QByteArray& bytes) { ctx.write_out(bytes); });
     return EXIT_OK;
 }
 
