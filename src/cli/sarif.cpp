@@ -227,14 +227,14 @@ ordered_json issues_sarif(const QList<ContradictionIssue>& issues, const QList<I
 ordered_json audit_sarif(const QList<AuditRow>& rows, const QString& root)
 {
     const QString abs_root = absolute_root(root);
-    struct Light {
-        QString ampel;
+    struct LightRule {
+        Light ampel;
         QString rule_id;
         QString level;
     };
-    const QList<Light> lights = {
-        {AMPEL_RED, QStringLiteral("audit/ampel-rot"), QStringLiteral("error")},
-        {AMPEL_YELLOW, QStringLiteral("audit/ampel-gelb"), QStringLiteral("warning")},
+    const QList<LightRule> lights = {
+        {Light::Red, QStringLiteral("audit/ampel-rot"), QStringLiteral("error")},
+        {Light::Yellow, QStringLiteral("audit/ampel-gelb"), QStringLiteral("warning")},
     };
     ordered_json rules = ordered_json::array();
     rules.push_back(rule_json(
@@ -266,7 +266,7 @@ ordered_json audit_sarif(const QList<AuditRow>& rows, const QString& root)
             result["ruleIndex"] = i;
             result["level"] = to_std(lights[i].level);
             result["message"] = text_object(QStringLiteral("Ampel %1: Original abgedeckt %2%, kritisch %3.")
-                                                .arg(row.ampel)
+                                                .arg(to_text(row.ampel))
                                                 .arg(row.coverage)
                                                 .arg(row.critical));
             result["locations"] = ordered_json::array({physical_location(abs_root, row.path)});

@@ -281,6 +281,9 @@ void Side::clear()
 
 void scan_units(QStringView text, Side& side)
 {
+    // A key is rarely longer than its line: reserving the text's length spares the copies
+    // of a growing buffer.
+    side.keys.reserve(side.keys.size() + size_t(text.size()) + 64);
     bool in_block = false;
     std::vector<QStringView> block;
     int block_start = 0;
