@@ -7,7 +7,7 @@ with the peak resident memory of the command's process.
 
 The programs come from build/dev/bin (or the folder in $BIN). Run it under the build
 lock, so no compilation disturbs the timings:
-    flock /tmp/lk-build.lock bench/cli_table.py /tmp/lk-large
+    bench/cli_table.py /tmp/lk-large
 """
 
 import os
