@@ -9,11 +9,12 @@ if [ ! -f "$build/compile_commands.json" ]; then
   cmake --preset dev >/dev/null
 fi
 # Generated moc sources must exist before their including files can be parsed.
-cmake --build --preset dev --target leitkern_core leitkern_ui >/dev/null
+cmake --build --preset dev --target leitkern-cli leitkern >/dev/null
 
 runner=$(command -v run-clang-tidy || command -v run-clang-tidy-14 || true)
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# The full output stays in the build folder for reading.
+log=$build/clang-tidy.log
+: >"$log"
 if [ -n "$runner" ]; then
   "$runner" -quiet -p "$build" -j "$(nproc 2>/dev/null || echo 2)" "$@" "$PWD/src/" >"$log" 2>&1 || true
 else
@@ -21,7 +22,7 @@ else
     clang-tidy --quiet -p "$build" "$@" "$f" >>"$log" 2>&1 || true
   done
 fi
-grep -E '(warning|error): .* \[[a-z0-9.,-]+\]$' "$log" | sort -u >"$log.findings" || true
+grep -E '(warning|error): .* \[[A-Za-z0-9.,-]+\]$' "$log" | sort -u >"$log.findings" || true
 cat "$log.findings"
 count=$(wc -l <"$log.findings")
 if [ "$count" -eq 0 ]; then
@@ -31,6 +32,6 @@ if [ "$count" -eq 0 ]; then
 fi
 echo
 echo "clang-tidy: $count findings, per check:"
-sed -E 's/.*\[([a-z0-9.,-]+)\]$/\1/' "$log.findings" | sort | uniq -c | sort -rn
+sed -E 's/.*\[([A-Za-z0-9.,-]+)\]$/\1/' "$log.findings" | sort | uniq -c | sort -rn
 rm -f "$log.findings"
 exit 1
