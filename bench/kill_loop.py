@@ -17,7 +17,8 @@ which settles an interrupted correction) and checks again:
   the history holding the action's entry (or the undone mark): a change without its history
   entry cannot be undone and is counted;
 - no temporary file of ours (".NAME.lk-tmp-PID-XXXXXX") or of Qt ("NAME.XXXXXX") is left
-  anywhere in the root, no intent record "korrekturen-vorgang.json", no lock file;
+  anywhere in the root, no intent record "korrekturen-vorgang.json" (a lock file left by the
+  killed process is counted apart: the next writer takes it over);
 - no backup folder without its history entry, no staged note without its entry.
 
 Usage: kill_loop.py [--cli PATH] [--kills N] [--seed N] [--keep DIR]
@@ -101,7 +102,7 @@ def leftovers(root: Path, files: list[str]) -> list[str]:
     for dirpath, _dirs, filenames in os.walk(root):
         for name in filenames:
             qt_temp = QT_TEMP.match(name) and any(name.startswith(n + ".") for n in names)
-            if OWN_TEMP.match(name) or qt_temp or name in ("korrekturen-vorgang.json", "korrekturen.lock"):
+            if OWN_TEMP.match(name) or qt_temp or name == "korrekturen-vorgang.json":
                 found.append(str((Path(dirpath) / name).relative_to(root)))
     return sorted(set(found))
 
@@ -155,7 +156,7 @@ def main() -> int:
 
     counts = {"runs": 0, "killed": 0, "killed_partial": 0, "killed_after": 0, "killed_before": 0,
               "finished": 0, "failures": 0, "torn": 0, "unparseable": 0, "without_entry": 0, "leftovers": 0,
-              "orphans": 0}
+              "orphans": 0, "stale_locks": 0}
     per_kind = {k: 0 for k in ("apply", "adopt", "stage", "undo")}
     durations: list[float] = []
     typical = 0.05
@@ -237,6 +238,8 @@ def main() -> int:
         if left:
             problems.append("left over: " + ", ".join(left))
             counts["leftovers"] += len(left)
+        if (root / CORRECTIONS / "korrekturen.lock").exists():
+            counts["stale_locks"] += 1
         orphaned = orphans(root)
         if orphaned:
             problems.append("without history entry: " + ", ".join(orphaned))
@@ -266,7 +269,7 @@ def main() -> int:
           f"the kill {counts['finished']}")
     print(f"after the next start: files torn {counts['torn']}, histories unparseable {counts['unparseable']}, "
           f"changes without history entry {counts['without_entry']}, leftovers {counts['leftovers']}, "
-          f"backups or notes without entry {counts['orphans']}")
+          f"backups or notes without entry {counts['orphans']}, runs leaving a stale lock {counts['stale_locks']}")
     print(f"median run {median:.1f} ms, loop {elapsed:.1f} s, failed checks {counts['failures']}")
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)

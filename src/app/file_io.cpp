@@ -257,6 +257,23 @@ void move_file_over(const QString& source, const QString& target)
     QFile::remove(source);
 }
 
+QByteArray read_rewritable_bytes(const QString& path, qint64 max_bytes)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > max_bytes)
+        fail(path,
+             QStringLiteral("Die Datei ist mit %1 Bytes größer als die Grenze von %2 Bytes und wird nicht "
+                            "umgeschrieben; nichts geändert")
+                 .arg(info.size())
+                 .arg(max_bytes));
+    QByteArray bytes = read_file_bytes(path);
+    if (bytes.contains('\0'))
+        fail(path,
+             QStringLiteral("Die Datei enthält NUL-Bytes (etwa UTF-16- oder UTF-32-Text) und kann nicht "
+                            "unverändert zurückgeschrieben werden; nichts geändert"));
+    return bytes;
+}
+
 QByteArray read_file_bytes(const QString& path)
 {
     QFile file(path);

@@ -42,6 +42,11 @@ void discard_file_write(const PreparedWrite& prepared);
 // back to a checked copy.
 void move_file_over(const QString& source, const QString& target);
 
+// Reads a text file that is about to be rewritten (a correction, an adoption, an editor save).
+// Refused with a clear message when it is larger than `max_bytes` or holds NUL bytes, as
+// UTF-16 and UTF-32 text does: decoded and written back as UTF-8 it would be garbled.
+QByteArray read_rewritable_bytes(const QString& path, qint64 max_bytes);
+
 // Reads the whole file. Throws FileError.
 QByteArray read_file_bytes(const QString& path);
 

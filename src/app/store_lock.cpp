@@ -4,7 +4,10 @@
 #include "app/file_io.h"
 #include "app/safe_paths.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLockFile>
 
@@ -47,6 +50,13 @@ StoreLock::StoreLock(const RootPaths& paths) : key_(clean_absolute(lock_file(pat
     ensure_no_link(paths.correction_dir, paths.root);
     make_dirs(paths.correction_dir);
     ensure_no_link(lock_file(paths), paths.root);
+    // A process killed between creating the lock file and writing its id into it leaves an
+    // empty file that no process check can judge; Qt writes the id at once, so an empty lock
+    // file seconds old is such a leftover.
+    const QFileInfo existing(lock_file(paths));
+    if (existing.isFile() && existing.size() == 0 &&
+        existing.lastModified().msecsTo(QDateTime::currentDateTime()) > 2000)
+        QFile::remove(lock_file(paths));
     lock_ = std::make_unique<QLockFile>(lock_file(paths));
     // Only a lock whose process is gone counts as stale, never one that is merely old: a
     // correction of a large file may take a while.

@@ -1,6 +1,7 @@
 #include "catalogue/record_store.h"
 
 #include "app/clock.h"
+#include "app/file_error.h"
 #include "app/file_io.h"
 #include "catalogue/text.h"
 
@@ -54,6 +55,11 @@ QString save_record(InstructionRecord& record, const QString& editor_text, const
                     const QString& root)
 {
     const QString text = saved_text(editor_text);
+    if (!record.not_read_reason.isEmpty())
+        throw FileError(record.not_read_reason);
+    // A file whose text could not be written back as it was is never replaced.
+    if (QFileInfo(record.path).isFile())
+        read_rewritable_bytes(record.path, CENTRAL_MAX_BYTES);
     const QString backup = backup_path(record.path, root);
     if (QFileInfo::exists(record.path))
         copy_file_preserving(record.path, backup);

@@ -183,18 +183,7 @@ void set_interruption_for_tests(std::function<void(const QString& step)> hook)
 
 QString read_rewritable_text(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isFile() && info.size() > CENTRAL_MAX_BYTES)
-        refuse(path, QStringLiteral("Die Datei ist mit %1 Bytes größer als die Grenze von %2 Bytes und wird "
-                                    "nicht umgeschrieben; nichts geändert")
-                         .arg(info.size())
-                         .arg(CENTRAL_MAX_BYTES));
-    const QByteArray bytes = read_file_bytes(path);
-    if (bytes.contains('\0'))
-        refuse(path,
-               QStringLiteral("Die Datei enthält NUL-Bytes (etwa UTF-16- oder UTF-32-Text) und kann nicht "
-                              "unverändert zurückgeschrieben werden; nichts geändert"));
-    return decode_text(bytes);
+    return decode_text(read_rewritable_bytes(path, CENTRAL_MAX_BYTES));
 }
 
 CorrectionEntry run_correction(const CorrectionStore& store, const QString& base_id,

@@ -352,6 +352,22 @@ private Q_SLOTS:
         QVERIFY(!root.exists(LOCK));
     }
 
+    void empty_lock_file_of_a_killed_process_is_taken_over()
+    {
+        TempRoot root;
+        write_targets(root);
+        root.write(LOCK, QByteArray());
+        QFile lock(root.file(LOCK));
+        QVERIFY(lock.open(QIODevice::ReadWrite));
+        QVERIFY(
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+        lock.close();
+        const CorrectionStore store(root.path());
+        ScriptedPrompter prompter;
+        QCOMPARE(apply_selected_proposal(store, 4, "de", QString(), prompter).kind,
+                 ActionOutcome::Kind::Done);
+    }
+
     void two_corrections_in_one_second_get_their_own_ids_and_backups()
     {
         TempRoot root;

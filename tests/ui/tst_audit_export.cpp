@@ -87,7 +87,7 @@ void TestAuditExport::writes_the_core_bytes()
     Session s;
     s.start(lang);
     const QString key = path_to_json(s.root.file(QStringLiteral("a;b/AGENTS.md")));
-    QVERIFY(!ReviewStatusStore(s.root.path()).set_review_status(key, QStringLiteral("accepted")));
+    QVERIFY(ReviewStatusStore(s.root.path()).set_review_status(key, QStringLiteral("accepted")).ok());
 
     const QString name = QStringLiteral("leitkerne-pruefbericht.") + format;
     const QString target = s.exports.file(name);
