@@ -10,16 +10,20 @@
 #include "ui/audit_export.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
+#include "ui/edit_safety.h"
 #include "ui/editor_tab.h"
 #include "ui/file_tree.h"
 #include "ui/flow_frame.h"
 #include "ui/main_frame.h"
 #include "ui/perfect_view.h"
+#include "ui/qt_translations.h"
 #include "ui/tooltip.h"
 #include "ui/widget_prompter.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -66,8 +70,9 @@ InstructionGui::InstructionGui(const Options& options)
     root_ = std::make_unique<QMainWindow>();
     root_->setWindowTitle(tr(QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
                              QStringLiteral("Codex Leitkern Instructions - Editor")));
-    root_->resize(1180, 760);
-    root_->setMinimumSize(920, 560);
+    fit_window_to_screen(root_.get(), QSize(1180, 760), QSize(920, 560));
+    QtTranslations::apply(lang_);
+    safety_ = new EditSafety(*this);
 
     const QString logo = logo_path(QStringLiteral("zuded-evozorora-logo.png"));
     if (QFileInfo::exists(logo)) {
@@ -159,7 +164,15 @@ void InstructionGui::set_language(const QString& value)
         return;
     const InstructionRecord* shown = current();
     const QString remembered = shown ? shown->path : QString();
+    if (!safety_->may_drop_edits(tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                                 tr(QStringLiteral("Änderungen verwerfen und die Sprache umschalten?"),
+                                    QStringLiteral("Discard changes and switch the language?")))) {
+        if (frame_)
+            frame_->language_box()->setCurrentText(lang_);
+        return;
+    }
     lang_ = language;
+    QtTranslations::apply(lang_);
 
     _build_ui();
     // The rebuilt editor holds nothing typed yet.
@@ -263,6 +276,8 @@ void InstructionGui::ensure_instruction_root_selected()
 {
     if (ROOT_FROM_CLI() || path_from_config())
         return;
+    // The question belongs over the (still empty) main window, not on a bare screen.
+    root_->show();
     const QString folder = prompter_->choose_folder(
         tr(QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")),
         selection_start_dir());
@@ -339,21 +354,34 @@ void InstructionGui::_build_ui()
 void InstructionGui::_build_menu()
 {
     auto* bar = new QMenuBar;
-    QMenu* file = bar->addMenu(tr(QStringLiteral("Datei"), QStringLiteral("File")));
+    QMenu* file = bar->addMenu(tr(QStringLiteral("&Datei"), QStringLiteral("&File")));
     file->setTearOffEnabled(false);
     auto add = [this](QMenu* menu, const QString& de, const QString& en, std::function<void()> action) {
-        QObject::connect(menu->addAction(tr(de, en)), &QAction::triggered, menu,
+        QAction* entry = menu->addAction(tr(de, en));
+        // Bound on the window, so the keys work wherever the focus is; the menu shows them.
+        entry->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(entry, &QAction::triggered, menu,
                          [this, action = std::move(action)] { run_action(action); });
+        return entry;
     };
-    add(file, QStringLiteral("Speichern"), QStringLiteral("Save"), [this] { save_current(); });
-    add(file, QStringLiteral("Neu laden"), QStringLiteral("Reload"), [this] { reload_current(); });
-    add(file, QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder"),
-        [this] { choose_instruction_root(); });
+    add(file, QStringLiteral("&Speichern"), QStringLiteral("&Save"), [this] {
+        save_current();
+    })->setShortcut(QKeySequence::Save);
+    add(file, QStringLiteral("&Neu laden"), QStringLiteral("&Reload"), [this] {
+        reload_current();
+    })->setShortcut(QKeySequence(Qt::Key_F5));
+    add(file, QStringLiteral("&Anweisungsordner wählen"), QStringLiteral("&Choose instruction folder"),
+        [this] { choose_instruction_root(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator();
-    add(file, QStringLiteral("Beenden"), QStringLiteral("Exit"), [this] { root_->close(); });
-    QMenu* help = bar->addMenu(tr(QStringLiteral("Hilfe"), QStringLiteral("Help")));
-    add(help, QStringLiteral("Ausführliche Hilfe"), QStringLiteral("Detailed help"), [this] { show_help(); });
-    add(help, QStringLiteral("Info"), QStringLiteral("About"), [this] { show_info(); });
+    add(file, QStringLiteral("&Beenden"), QStringLiteral("E&xit"), [this] {
+        root_->close();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* help = bar->addMenu(tr(QStringLiteral("&Hilfe"), QStringLiteral("&Help")));
+    add(help, QStringLiteral("&Ausführliche Hilfe"), QStringLiteral("&Detailed help"), [this] {
+        show_help();
+    })->setShortcut(QKeySequence::HelpContents);
+    add(help, QStringLiteral("&Info"), QStringLiteral("&About"), [this] { show_info(); });
     root_->setMenuBar(bar);
 }
 
@@ -375,6 +403,7 @@ void InstructionGui::_build_tabs()
     editor_ = new EditorTab(notebook);
     QObject::connect(editor_, &EditorTab::modified_changed, editor_,
                      [this](bool modified) { run_action([this, modified] { _mark_dirty(modified); }); });
+    safety_->attach_editor(editor_);
     add(tab_key::EDIT, editor_, QStringLiteral("Bearbeiten"), QStringLiteral("Edit"));
     differences_ = new DifferencesTab(*this, notebook);
     add(tab_key::DIFFERENCES, differences_, QStringLiteral("Unterschiede"), QStringLiteral("Differences"));
@@ -471,9 +500,14 @@ void InstructionGui::on_select(int index)
 {
     if (index < 0 || index >= catalogue_.records.size())
         return;
-    if (dirty_ &&
-        !prompter_->ask_yes_no(QStringLiteral("Ungespeichert"), QStringLiteral("Aenderungen verwerfen?")))
+    if (!safety_->may_drop_edits(QStringLiteral("Ungespeichert"), QStringLiteral("Aenderungen verwerfen?"))) {
+        // The tree keeps showing the file the editor still holds.
+        if (current_index_ >= 0 && !detached_current_)
+            frame_->tree()->select_record(current_index_);
+        else
+            frame_->tree()->clearSelection();
         return;
+    }
     load_record(index);
 }
 
@@ -547,10 +581,9 @@ void InstructionGui::refresh_all_data()
 
 void InstructionGui::choose_instruction_root()
 {
-    if (dirty_ &&
-        !prompter_->ask_yes_no(tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                               tr(QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
-                                  QStringLiteral("Discard changes and switch the instruction folder?"))))
+    if (!safety_->may_drop_edits(tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                                 tr(QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
+                                    QStringLiteral("Discard changes and switch the instruction folder?"))))
         return;
     const QString start = QFileInfo(ROOT()).isDir() ? ROOT() : selection_start_dir();
     const QString folder = prompter_->choose_folder(
@@ -585,6 +618,15 @@ void InstructionGui::save_current()
     InstructionRecord* record = current_mutable();
     if (!record)
         return;
+    switch (safety_->before_save()) {
+    case EditSafety::SaveDecision::Write:
+        break;
+    case EditSafety::SaveDecision::Reload:
+        _reload_from_disk();
+        return;
+    case EditSafety::SaveDecision::Cancel:
+        return;
+    }
     QString backup;
     try {
         backup = save_record(*record, editor_->editor_text(), catalogue_.central_index, ROOT());
@@ -611,11 +653,26 @@ void InstructionGui::reload_current()
     InstructionRecord* record = current_mutable();
     if (!record)
         return;
-    if (dirty_ && !prompter_->ask_yes_no(
-                      tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                      tr(QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Discard changes?"))))
+    if (!safety_->may_drop_edits(
+            tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+            tr(QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Discard changes?"))))
         return;
-    reload_record(*record, catalogue_.central_index);
+    _reload_from_disk();
+}
+
+void InstructionGui::_reload_from_disk()
+{
+    InstructionRecord* record = current_mutable();
+    if (!record)
+        return;
+    try {
+        reload_record(*record, catalogue_.central_index);
+    } catch (const FileError& failure) {
+        // Nothing changed; the status line must not go on claiming the file was loaded.
+        set_status(tr(QStringLiteral("Neu laden fehlgeschlagen: "), QStringLiteral("Reload failed: ")) +
+                   failure.message());
+        return;
+    }
     _show_current();
     render_contradictions();
     Q_EMIT record_text_changed();
@@ -689,6 +746,11 @@ QLabel* InstructionGui::status_label() const
 const QString& InstructionGui::proposal_instruction_text() const
 {
     return proposal_instruction_text_;
+}
+
+EditSafety* InstructionGui::edit_safety() const
+{
+    return safety_;
 }
 
 const QImage* InstructionGui::logo_header_image() const

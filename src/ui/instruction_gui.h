@@ -21,6 +21,7 @@ namespace leitkern {
 
 class ContrastView;
 class DifferencesTab;
+class EditSafety;
 class EditorTab;
 class FileTree;
 class MainFrame;
@@ -112,6 +113,8 @@ public:
     QLabel* status_label() const;
     // The header logo, when it could be loaded.
     const QImage* logo_header_image() const;
+    // Guards edits and the open file against loss (paste, changes on disk, closing).
+    EditSafety* edit_safety() const;
     // Read once at start; shown by the proposal instruction tab.
     const QString& proposal_instruction_text() const;
 
@@ -129,6 +132,7 @@ private:
     void apply_look();
     void close_secondary_windows();
     InstructionRecord* current_mutable();
+    void _reload_from_disk();
 
     QString lang_;
     std::unique_ptr<QMainWindow> root_;
@@ -143,6 +147,7 @@ private:
     bool dirty_ = false;
     bool loading_ = false;
 
+    EditSafety* safety_ = nullptr;
     QPointer<MainFrame> frame_;
     QPointer<EditorTab> editor_;
     QPointer<DifferencesTab> differences_;
