@@ -135,6 +135,27 @@ bool EditSafety::may_drop_edits(const QString& title, const QString& text)
     return drop;
 }
 
+bool EditSafety::may_write_open_file(const QStringList& paths)
+{
+    const InstructionRecord* record = gui_.current();
+    if (!record || !gui_.dirty())
+        return true;
+    const QString open = QFileInfo(record->path).absoluteFilePath();
+    bool touched = false;
+    for (const QString& path : paths)
+        touched = touched || QFileInfo(path).absoluteFilePath() == open;
+    if (!touched)
+        return true;
+    return may_drop_edits(
+        gui_.tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+        gui_.tr(QStringLiteral("%1 ist im Editor mit ungespeicherten Änderungen geöffnet. Die Änderung "
+                               "schreibt in diese Datei und lädt sie neu; Ihre Änderungen gehen dabei "
+                               "verloren. Trotzdem fortfahren?"),
+                QStringLiteral("%1 is open in the editor with unsaved changes. This change writes to "
+                               "the file and reloads it; your changes would be lost. Continue anyway?"))
+            .arg(platform::native_path(record->path)));
+}
+
 void EditSafety::on_file_changed()
 {
     if (asking_ || !loaded_.known() || !loaded_.changed_on_disk())

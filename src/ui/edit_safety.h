@@ -32,6 +32,9 @@ public:
     // Asks before unsaved edits are dropped (default: keep them). True when nothing is
     // unsaved or the user agreed.
     bool may_drop_edits(const QString& title, const QString& text);
+    // Before a correction or adoption writes `paths` and reloads them: when one of them is
+    // the open file and the editor holds unsaved changes, asks (default: keep the edits).
+    bool may_write_open_file(const QStringList& paths);
     // Remembers the open file as it is on disk now (after a load, save or reload).
     void remember_current();
     // Takes the editor of a (re)built window under guard.

@@ -3,12 +3,14 @@
 
 #include "app/settings.h"
 #include "catalogue/text.h"
+#include "ui/contrast_view.h"
 #include "ui/edit_safety.h"
 #include "ui/editor_tab.h"
 #include "ui/file_tree.h"
 #include "ui/instruction_gui.h"
 #include "ui/main_frame.h"
 #include "ui/paste_guard.h"
+#include "ui/perfect_view.h"
 #include "ui/qt_translations.h"
 #include "ui/widget_prompter.h"
 
@@ -18,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -428,6 +431,57 @@ private Q_SLOTS:
         QTest::keyClick(s.gui->editor(), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(s.disk(QStringLiteral("AGENTS.md")), KERN + QStringLiteral("- Per Taste.\n"));
         QVERIFY(!s.gui->dirty());
+    }
+
+    void a_correction_of_the_open_file_asks_before_edits_are_lost()
+    {
+        Session s;
+        s.start();
+        EditSafety* safety = s.gui->edit_safety();
+        const QStringList open{s.root.file(QStringLiteral("AGENTS.md"))};
+        const QStringList other{s.root.file(QStringLiteral("alpha/AGENTS.md"))};
+        QVERIFY(safety->may_write_open_file(open));
+        s.type(QStringLiteral("- Meine.\n"));
+        QVERIFY(safety->may_write_open_file(other));
+        QVERIFY(s.prompter.log.isEmpty());
+        s.prompter.answers.enqueue(false);
+        QVERIFY(!safety->may_write_open_file(open));
+        QCOMPARE(s.prompter.safe_default_questions.size(), 1);
+    }
+
+    void enter_in_the_entry_search_steps_to_the_next_hit()
+    {
+        Session s;
+        s.start();
+        s.gui->select_tab(tab_key::SIDE_BY_SIDE);
+        ContrastView* view = s.gui->contrast_view();
+        QCOMPARE(view->jump_index(), -1);
+        QTest::keyClick(view->search_edit(), Qt::Key_Return);
+        QCOMPARE(view->jump_index(), 0);
+    }
+
+    void the_preview_closes_with_escape_and_presses_buttons_with_enter_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+        QTest::newRow("Enter on Abbrechen") << int(Qt::Key_Return);
+    }
+    void the_preview_closes_with_escape_and_presses_buttons_with_enter()
+    {
+        QFETCH(int, key);
+        Session s;
+        s.start();
+        s.gui->perfect_view()->preview_stage_perfect();
+        QPointer<QWidget> preview = s.gui->perfect_view()->preview_window();
+        QVERIFY(preview);
+        preview->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(preview));
+        auto* cancel = preview->findChild<QPushButton*>(QStringLiteral("preview_cancel"));
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key(key));
+        QTRY_VERIFY(preview.isNull() || !preview->isVisible());
+        // Nothing was staged.
+        QVERIFY(s.prompter.log.isEmpty());
     }
 
     void start_up_folder_question_comes_over_the_window()
