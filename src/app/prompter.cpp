@@ -2,6 +2,16 @@
 
 namespace leitkern {
 
+bool Prompter::ask_yes_no_default_no(const QString& title, const QString& text)
+{
+    return ask_yes_no(title, text);
+}
+
+int Prompter::ask_choice(const QString&, const QString&, const QStringList&, int safe_answer)
+{
+    return safe_answer;
+}
+
 QString Prompter::choose_folder(const QString&, const QString&)
 {
     return {};

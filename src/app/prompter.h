@@ -12,6 +12,13 @@ public:
     virtual ~Prompter() = default;
 
     virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+    // A yes/no question whose "yes" loses work: Enter and Escape answer "no".
+    virtual bool ask_yes_no_default_no(const QString& title, const QString& text);
+    // A question with several answers; returns the index into `answers` of the one chosen.
+    // `safe_answer` is the one Enter and Escape give and the one a prompter without a user
+    // gives.
+    virtual int ask_choice(const QString& title, const QString& text, const QStringList& answers,
+                           int safe_answer);
     virtual void inform(const QString& title, const QString& text) = 0;
     virtual void warn(const QString& title, const QString& text) = 0;
     virtual void error(const QString& title, const QString& text) = 0;

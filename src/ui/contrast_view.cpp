@@ -171,6 +171,9 @@ void ContrastView::build_search_bar(QWidget* bar)
     grid->addWidget(metrics_, 1, 0, 1, 10);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { gui_.run_action([this] { render(); }); });
+    // Enter in the search steps to the next hit, like F3.
+    connect(search_, &QLineEdit::returnPressed, this,
+            [this] { gui_.run_action([this] { jump_contrast_match(+1); }); });
     connect(filter_, &QComboBox::activated, this, [this] { gui_.run_action([this] { render(); }); });
     connect(review_, &QComboBox::activated, this,
             [this] { gui_.run_action([this] { set_review_status(); }); });

@@ -1,9 +1,13 @@
 #include "ui/file_tree.h"
 
+#include "app/platform.h"
+#include "app/settings.h"
 #include "catalogue/catalogue.h"
 
+#include <QDir>
 #include <QHash>
 #include <QHeaderView>
+#include <QLineEdit>
 
 namespace leitkern {
 
@@ -37,12 +41,18 @@ void FileTree::fill(const Catalogue& catalogue)
             project = new QTreeWidgetItem(this, {record.project});
             project->setData(0, RECORD_ROLE, -1);
             project->setExpanded(record.project == CENTRAL_PROJECT);
+            const QString folder =
+                record.project == CENTRAL_PROJECT ? ROOT() : QDir(ROOT()).filePath(record.project);
+            project->setToolTip(0, platform::native_path(folder));
         }
         auto* entry = new QTreeWidgetItem(
             project, {record.title + QStringLiteral("  (") + record.group + QLatin1Char(')')});
         entry->setData(0, RECORD_ROLE, i);
+        entry->setToolTip(0, platform::native_path(record.path));
         record_items_.append(entry);
     }
+    if (!filter_.isEmpty())
+        apply_filter(filter_);
     quiet_ = false;
 }
 
@@ -67,6 +77,9 @@ void FileTree::select_record(int index)
     quiet_ = true;
     setCurrentItem(item);
     item->setSelected(true);
+    // The first file sits under the first project: keep that project's row in view too.
+    if (item->parent() && indexOfTopLevelItem(item->parent()) == 0)
+        scrollToItem(item->parent());
     scrollToItem(item);
     quiet_ = false;
     setFocus(Qt::OtherFocusReason);
@@ -76,6 +89,41 @@ int FileTree::selected_record() const
 {
     const QList<QTreeWidgetItem*> chosen = selectedItems();
     return chosen.isEmpty() ? -1 : record_index(chosen.first());
+}
+
+void FileTree::apply_filter(const QString& text)
+{
+    filter_ = text.trimmed();
+    for (int p = 0; p < topLevelItemCount(); ++p) {
+        QTreeWidgetItem* project = topLevelItem(p);
+        const bool project_matches = project->text(0).contains(filter_, Qt::CaseInsensitive);
+        int shown = 0;
+        for (int c = 0; c < project->childCount(); ++c) {
+            QTreeWidgetItem* entry = project->child(c);
+            const bool matches =
+                filter_.isEmpty() || project_matches || entry->text(0).contains(filter_, Qt::CaseInsensitive);
+            entry->setHidden(!matches);
+            shown += matches ? 1 : 0;
+        }
+        project->setHidden(shown == 0 && !project_matches);
+        if (!filter_.isEmpty() && shown > 0)
+            project->setExpanded(true);
+    }
+}
+
+QLineEdit* FileTree::make_filter_field(const QString& placeholder, QWidget* parent)
+{
+    filter_field_ = new QLineEdit(parent);
+    filter_field_->setPlaceholderText(placeholder);
+    filter_field_->setClearButtonEnabled(true);
+    filter_field_->setAccessibleName(placeholder);
+    connect(filter_field_, &QLineEdit::textChanged, this, &FileTree::apply_filter);
+    return filter_field_;
+}
+
+QLineEdit* FileTree::filter_field() const
+{
+    return filter_field_;
 }
 
 }  // namespace leitkern

@@ -2,6 +2,8 @@
 
 #include <QTreeWidget>
 
+class QLineEdit;
+
 namespace leitkern {
 
 struct Catalogue;
@@ -23,12 +25,21 @@ public:
     // Index of the record of the first selected entry; -1 when that is none.
     int selected_record() const;
 
+    // Shows only the files whose entry or project name contains `text` (any letter case),
+    // with their projects opened; an empty text shows everything again.
+    void apply_filter(const QString& text);
+    // A one-line field above the tree that filters it while the user types.
+    QLineEdit* make_filter_field(const QString& placeholder, QWidget* parent);
+    QLineEdit* filter_field() const;
+
 Q_SIGNALS:
     // The user selected an entry (record index, -1 for a project entry).
     void entry_selected(int record_index);
 
 private:
     QList<QTreeWidgetItem*> record_items_;
+    QString filter_;
+    QLineEdit* filter_field_ = nullptr;
     bool quiet_ = false;
 };
 

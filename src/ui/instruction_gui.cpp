@@ -14,6 +14,7 @@
 #include "ui/contradictions_view.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
+#include "ui/edit_safety.h"
 #include "ui/editor_tab.h"
 #include "ui/file_tree.h"
 #include "ui/flow_frame.h"
@@ -24,11 +25,15 @@
 #include "ui/proposal_instruction_tab.h"
 #include "ui/proposals_view.h"
 #include "ui/questions_tab.h"
+#include "ui/qt_translations.h"
 #include "ui/tooltip.h"
 #include "ui/widget_prompter.h"
+#include "ui/window_fit.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
@@ -65,8 +70,9 @@ InstructionGui::InstructionGui(const Options& options)
     root_ = std::make_unique<QMainWindow>();
     root_->setWindowTitle(pick(lang_, QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
                                QStringLiteral("Codex Leitkern Instructions - Editor")));
-    root_->resize(1180, 760);
-    root_->setMinimumSize(920, 560);
+    fit_window_to_screen(root_.get(), QSize(1180, 760), QSize(920, 560));
+    QtTranslations::apply(lang_code(lang_));
+    safety_ = new EditSafety(*this);
     apply_window_icon(root_.get());
     logo_header_image_ = load_header_logo();
     apply_look();
@@ -109,7 +115,15 @@ void InstructionGui::set_language(const QString& value)
         return;
     const InstructionRecord* shown = current();
     const QString remembered = shown ? shown->path : QString();
+    if (!safety_->may_drop_edits(tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                                 tr(QStringLiteral("Änderungen verwerfen und die Sprache umschalten?"),
+                                    QStringLiteral("Discard changes and switch the language?")))) {
+        if (frame_)
+            frame_->language_box()->setCurrentText(lang_);
+        return;
+    }
     lang_ = language;
+    QtTranslations::apply(lang_);
 
     _build_ui();
     // The rebuilt editor holds nothing typed yet.
@@ -212,6 +226,8 @@ void InstructionGui::ensure_instruction_root_selected()
 {
     if (ROOT_FROM_CLI() || path_from_config())
         return;
+    // The question belongs over the (still empty) main window, not on a bare screen.
+    root_->show();
     const QString folder = prompter_->choose_folder(
         pick(lang_, QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder")),
         selection_start_dir());
@@ -291,21 +307,34 @@ void InstructionGui::_build_ui()
 void InstructionGui::_build_menu()
 {
     auto* bar = new QMenuBar;
-    QMenu* file = bar->addMenu(pick(lang_, QStringLiteral("Datei"), QStringLiteral("File")));
+    QMenu* file = bar->addMenu(pick(lang_, QStringLiteral("&Datei"), QStringLiteral("&File")));
     file->setTearOffEnabled(false);
     auto add = [this](QMenu* menu, const QString& de, const QString& en, std::function<void()> action) {
-        QObject::connect(menu->addAction(pick(lang_, de, en)), &QAction::triggered, menu,
+        QAction* entry = menu->addAction(pick(lang_, de, en));
+        // Bound on the window, so the keys work wherever the focus is; the menu shows them.
+        entry->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(entry, &QAction::triggered, menu,
                          [this, action = std::move(action)] { run_action(action); });
+        return entry;
     };
-    add(file, QStringLiteral("Speichern"), QStringLiteral("Save"), [this] { save_current(); });
-    add(file, QStringLiteral("Neu laden"), QStringLiteral("Reload"), [this] { reload_current(); });
-    add(file, QStringLiteral("Anweisungsordner wählen"), QStringLiteral("Choose instruction folder"),
-        [this] { choose_instruction_root(); });
+    add(file, QStringLiteral("&Speichern"), QStringLiteral("&Save"), [this] {
+        save_current();
+    })->setShortcut(QKeySequence::Save);
+    add(file, QStringLiteral("&Neu laden"), QStringLiteral("&Reload"), [this] {
+        reload_current();
+    })->setShortcut(QKeySequence(Qt::Key_F5));
+    add(file, QStringLiteral("&Anweisungsordner wählen"), QStringLiteral("&Choose instruction folder"),
+        [this] { choose_instruction_root(); })
+        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     file->addSeparator();
-    add(file, QStringLiteral("Beenden"), QStringLiteral("Exit"), [this] { root_->close(); });
-    QMenu* help = bar->addMenu(pick(lang_, QStringLiteral("Hilfe"), QStringLiteral("Help")));
-    add(help, QStringLiteral("Ausführliche Hilfe"), QStringLiteral("Detailed help"), [this] { show_help(); });
-    add(help, QStringLiteral("Info"), QStringLiteral("About"), [this] { show_info(); });
+    add(file, QStringLiteral("&Beenden"), QStringLiteral("E&xit"), [this] {
+        root_->close();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* help = bar->addMenu(pick(lang_, QStringLiteral("&Hilfe"), QStringLiteral("&Help")));
+    add(help, QStringLiteral("&Ausführliche Hilfe"), QStringLiteral("&Detailed help"), [this] {
+        show_help();
+    })->setShortcut(QKeySequence::HelpContents);
+    add(help, QStringLiteral("&Info"), QStringLiteral("&About"), [this] { show_info(); });
     root_->setMenuBar(bar);
 }
 
@@ -327,6 +356,7 @@ void InstructionGui::_build_tabs()
     editor_ = new EditorTab(notebook);
     QObject::connect(editor_, &EditorTab::modified_changed, editor_,
                      [this](bool modified) { run_action([this, modified] { _mark_dirty(modified); }); });
+    safety_->attach_editor(editor_);
     add(tab_key::EDIT, editor_, QStringLiteral("Bearbeiten"), QStringLiteral("Edit"));
     differences_ = new DifferencesTab(*this, notebook);
     add(tab_key::DIFFERENCES, differences_, QStringLiteral("Unterschiede"), QStringLiteral("Differences"));
@@ -426,9 +456,14 @@ void InstructionGui::on_select(int index)
 {
     if (index < 0 || index >= catalogue_.records.size())
         return;
-    if (dirty_ &&
-        !prompter_->ask_yes_no(QStringLiteral("Ungespeichert"), QStringLiteral("Aenderungen verwerfen?")))
+    if (!safety_->may_drop_edits(QStringLiteral("Ungespeichert"), QStringLiteral("Aenderungen verwerfen?"))) {
+        // The tree keeps showing the file the editor still holds.
+        if (current_index_ >= 0 && !detached_current_)
+            frame_->tree()->select_record(current_index_);
+        else
+            frame_->tree()->clearSelection();
         return;
+    }
     load_record(index);
 }
 
@@ -496,10 +531,9 @@ void InstructionGui::refresh_all_data()
 
 void InstructionGui::choose_instruction_root()
 {
-    if (dirty_ && !prompter_->ask_yes_no(
-                      pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                      pick(lang_, QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
-                           QStringLiteral("Discard changes and switch the instruction folder?"))))
+    if (!safety_->may_drop_edits(pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                                 pick(lang_, QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
+                                    QStringLiteral("Discard changes and switch the instruction folder?"))))
         return;
     const QString start = QFileInfo(ROOT()).isDir() ? ROOT() : selection_start_dir();
     const QString folder = prompter_->choose_folder(
@@ -538,6 +572,15 @@ void InstructionGui::save_current()
     InstructionRecord* record = current_mutable();
     if (!record)
         return;
+    switch (safety_->before_save()) {
+    case EditSafety::SaveDecision::Write:
+        break;
+    case EditSafety::SaveDecision::Reload:
+        _reload_from_disk();
+        return;
+    case EditSafety::SaveDecision::Cancel:
+        return;
+    }
     QString backup;
     try {
         backup = save_record(*record, editor_->editor_text(), catalogue_.central_index, ROOT());
@@ -560,16 +603,24 @@ void InstructionGui::reload_current()
     InstructionRecord* record = current_mutable();
     if (!record)
         return;
-    if (dirty_ &&
-        !prompter_->ask_yes_no(
+    if (!safety_->may_drop_edits(
             pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
             pick(lang_, QStringLiteral("Änderungen verwerfen?"), QStringLiteral("Discard changes?"))))
+        return;
+    _reload_from_disk();
+}
+
+void InstructionGui::_reload_from_disk()
+{
+    InstructionRecord* record = current_mutable();
+    if (!record)
         return;
     try {
         reload_record(*record, catalogue_.central_index);
     } catch (const FileError& failure) {
-        // An unreadable file stops the reload before anything changes, without an error box.
-        std::cerr << "leitkern: " << failure.message().toStdString() << std::endl;
+        // Nothing changed; the status line must not go on claiming the file was loaded.
+        set_status(pick(lang_, QStringLiteral("Neu laden fehlgeschlagen: "), QStringLiteral("Reload failed: ")) +
+                   failure.message());
         return;
     }
     _show_current();
@@ -708,6 +759,11 @@ QLabel* InstructionGui::status_label() const
 const QString& InstructionGui::proposal_instruction_text() const
 {
     return proposal_instruction_text_;
+}
+
+EditSafety* InstructionGui::edit_safety() const
+{
+    return safety_;
 }
 
 const QImage* InstructionGui::logo_header_image() const

@@ -23,6 +23,7 @@ namespace leitkern {
 class ContradictionsView;
 class ContrastView;
 class DifferencesTab;
+class EditSafety;
 class EditorTab;
 class FileTree;
 class MainFrame;
@@ -123,6 +124,8 @@ public:
     QLabel* status_label() const;
     // The header logo, when it could be loaded.
     const QImage* logo_header_image() const;
+    // Guards edits and the open file against loss (paste, changes on disk, closing).
+    EditSafety* edit_safety() const;
     // Read once at start; shown by the proposal instruction tab.
     const QString& proposal_instruction_text() const;
 
@@ -161,6 +164,7 @@ private:
     void _show_current();
     void close_secondary_windows();
     InstructionRecord* current_mutable();
+    void _reload_from_disk();
 
     Lang lang_ = Lang::En;
     std::unique_ptr<QMainWindow> root_;
@@ -175,6 +179,7 @@ private:
     std::optional<InstructionRecord> detached_current_;
     bool dirty_ = false;
 
+    EditSafety* safety_ = nullptr;
     QPointer<MainFrame> frame_;
     QPointer<EditorTab> editor_;
     QPointer<DifferencesTab> differences_;

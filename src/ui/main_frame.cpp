@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSplitter>
@@ -208,6 +209,9 @@ QSplitter* MainFrame::build_panes()
     auto* tree_layout = new QVBoxLayout(tree_box);
     tree_layout->setContentsMargins(6, 6, 6, 6);
     tree_ = new FileTree(tree_box);
+    tree_layout->addWidget(tree_->make_filter_field(
+        pick(gui_.lang(), QStringLiteral("Filter: Datei oder Projekt"), QStringLiteral("Filter: file or project")),
+        tree_box));
     tree_layout->addWidget(tree_);
     left_layout->addWidget(tree_box, 1);
 

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace leitkern {
@@ -166,6 +167,12 @@ void PerfectView::preview_stage_perfect()
     buttons->addWidget(stage);
     column->addLayout(buttons);
 
+    // Enter presses the focused button and Escape closes, as in a dialog.
+    cancel->setAutoDefault(true);
+    stage->setAutoDefault(true);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, window, &QWidget::close);
     connect(cancel, &QPushButton::clicked, window, &QWidget::close);
     connect(stage, &QPushButton::clicked, window, [this, window, record] {
         window->close();

@@ -17,14 +17,41 @@ bool WidgetPrompter::german() const
     return lang_ && lang_() == Lang::De;
 }
 
-bool WidgetPrompter::ask_yes_no(const QString& title, const QString& text)
+bool WidgetPrompter::yes_no(const QString& title, const QString& text, bool default_yes)
 {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
                     parent_ ? parent_() : nullptr);
-    box.setDefaultButton(QMessageBox::Yes);
-    box.button(QMessageBox::Yes)->setText(german() ? QStringLiteral("Ja") : QStringLiteral("Yes"));
-    box.button(QMessageBox::No)->setText(german() ? QStringLiteral("Nein") : QStringLiteral("No"));
+    box.setDefaultButton(default_yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.button(QMessageBox::Yes)->setText(german() ? QStringLiteral("&Ja") : QStringLiteral("&Yes"));
+    box.button(QMessageBox::No)->setText(german() ? QStringLiteral("&Nein") : QStringLiteral("&No"));
     return box.exec() == QMessageBox::Yes;
+}
+
+bool WidgetPrompter::ask_yes_no(const QString& title, const QString& text)
+{
+    return yes_no(title, text, true);
+}
+
+bool WidgetPrompter::ask_yes_no_default_no(const QString& title, const QString& text)
+{
+    return yes_no(title, text, false);
+}
+
+int WidgetPrompter::ask_choice(const QString& title, const QString& text, const QStringList& answers,
+                               int safe_answer)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent_ ? parent_() : nullptr);
+    QList<QAbstractButton*> buttons;
+    for (const QString& answer : answers)
+        buttons << box.addButton(answer, QMessageBox::ActionRole);
+    if (safe_answer >= 0 && safe_answer < buttons.size()) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(buttons.at(safe_answer)));
+        box.setEscapeButton(buttons.at(safe_answer));
+    }
+    box.exec();
+    const int chosen = buttons.indexOf(box.clickedButton());
+    return chosen >= 0 ? chosen : safe_answer;
 }
 
 void WidgetPrompter::message(int icon, const QString& title, const QString& text)

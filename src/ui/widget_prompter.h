@@ -18,6 +18,9 @@ public:
     WidgetPrompter(std::function<QWidget*()> parent, std::function<Lang()> lang);
 
     bool ask_yes_no(const QString& title, const QString& text) override;
+    bool ask_yes_no_default_no(const QString& title, const QString& text) override;
+    int ask_choice(const QString& title, const QString& text, const QStringList& answers,
+                   int safe_answer) override;
     void inform(const QString& title, const QString& text) override;
     void warn(const QString& title, const QString& text) override;
     void error(const QString& title, const QString& text) override;
@@ -28,6 +31,7 @@ public:
 private:
     void message(int icon, const QString& title, const QString& text);
     bool german() const;
+    bool yes_no(const QString& title, const QString& text, bool default_yes);
 
     std::function<QWidget*()> parent_;
     std::function<Lang()> lang_;

@@ -6,6 +6,20 @@ bool ScriptedPrompter::ask_yes_no(const QString& title, const QString& text)
     return answers.isEmpty() ? default_answer : answers.dequeue();
 }
 
+bool ScriptedPrompter::ask_yes_no_default_no(const QString& title, const QString& text)
+{
+    safe_default_questions << text;
+    return ask_yes_no(title, text);
+}
+
+int ScriptedPrompter::ask_choice(const QString& title, const QString& text, const QStringList& answers,
+                                 int safe_answer)
+{
+    log.append({QStringLiteral("choice"), title,
+                text + QStringLiteral(" [") + answers.join(QLatin1Char('|')) + QLatin1Char(']')});
+    return choices.isEmpty() ? safe_answer : choices.dequeue();
+}
+
 void ScriptedPrompter::inform(const QString& title, const QString& text)
 {
     log.append({QStringLiteral("info"), title, text});

@@ -11,7 +11,7 @@
 class ScriptedPrompter : public leitkern::Prompter {
 public:
     struct Entry {
-        QString kind;  // "question", "info", "warning", "error", "folder", "save"
+        QString kind;  // "question", "choice", "info", "warning", "error", "folder", "save"
         QString title;
         QString text;
     };
@@ -21,6 +21,12 @@ public:
     QQueue<QString> folders;     // answers for choose_folder ("" = cancel)
     QQueue<QString> save_files;  // answers for choose_save_file ("" = cancel)
     QList<Entry> log;
+    QQueue<int> choices;                 // answers for ask_choice (empty: the safe answer)
+    QStringList safe_default_questions;  // texts of the questions whose default is "no"
+
+    bool ask_yes_no_default_no(const QString& title, const QString& text) override;
+    int ask_choice(const QString& title, const QString& text, const QStringList& answers,
+                   int safe_answer) override;
 
     bool ask_yes_no(const QString& title, const QString& text) override;
     void inform(const QString& title, const QString& text) override;

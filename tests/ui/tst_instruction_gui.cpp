@@ -15,6 +15,7 @@
 #include "ui/instruction_gui.h"
 #include "ui/main_frame.h"
 #include "ui/tooltip.h"
+#include "ui/window_fit.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -43,6 +44,12 @@ const QString LOCAL_RULE = QStringLiteral("- Vor jedem Release die Tests laufen 
 QString native(const QString& path)
 {
     return platform::native_path(path);
+}
+
+// A menu text as shown, without the mnemonic marker.
+QString without_mnemonic(QString text)
+{
+    return text.remove(QLatin1Char('&'));
 }
 
 // One window controller on a throw-away root with two central files and two projects.
@@ -122,7 +129,7 @@ struct Session {
     QAction* menu_action(const QString& text) const
     {
         for (QAction* action : gui->window()->menuBar()->findChildren<QAction*>()) {
-            if (action->text() == text)
+            if (without_mnemonic(action->text()) == text)
                 return action;
         }
         return nullptr;
@@ -158,8 +165,8 @@ QStringList menu_texts(QMainWindow* window)
     for (QAction* menu : window->menuBar()->actions()) {
         QStringList entries;
         for (QAction* entry : menu->menu()->actions())
-            entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text());
-        texts << menu->text() + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
+            entries << (entry->isSeparator() ? QStringLiteral("-") : without_mnemonic(entry->text()));
+        texts << without_mnemonic(menu->text()) + QStringLiteral(": ") + entries.join(QStringLiteral(", "));
     }
     return texts;
 }
@@ -417,8 +424,10 @@ private Q_SLOTS:
         QCOMPARE(s.gui->current_tab(), tab_key::EDIT);
         QVERIFY(s.gui->frame()->tab_button(s.gui->editor())->isChecked());
         QCOMPARE(s.gui->tree()->selected_record(), 0);
-        QCOMPARE(s.gui->window()->windowTitle(), QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"));
-        QCOMPARE(s.gui->window()->minimumSize(), QSize(920, 560));
+        // "[*]" is where the window shows that the editor holds unsaved changes.
+        QCOMPARE(s.gui->window()->windowTitle(), QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor[*]"));
+        QCOMPARE(s.gui->window()->minimumSize(),
+                 QSize(920, 560).boundedTo(available_screen_size(s.gui->window())));
     }
 
     void tree_groups_files_by_project()
@@ -617,7 +626,8 @@ private Q_SLOTS:
         QCOMPARE(s.prompter.log.at(0).text, QStringLiteral("Aenderungen verwerfen?"));
         QCOMPARE(s.current_path(), s.root.file(QStringLiteral("AGENTS.md")));
         QVERIFY(s.gui->editor()->editor_text().endsWith(QStringLiteral("ungespeichert")));
-        QCOMPARE(s.gui->tree()->selected_record(), s.index_of(QStringLiteral("alpha/AGENTS.md")));
+        // The tree goes on showing the file the editor holds.
+        QCOMPARE(s.gui->tree()->selected_record(), s.index_of(QStringLiteral("AGENTS.md")));
         QVERIFY(s.gui->dirty());
 
         s.prompter.answers.enqueue(true);
@@ -661,6 +671,9 @@ private Q_SLOTS:
         QCOMPARE(s.gui->editor()->editor_text(), before);
         QVERIFY(s.prompter.log.isEmpty());
         QVERIFY(s.gui->window()->isVisible());
+        // The status line says so instead of still claiming the file was loaded.
+        QVERIFY2(s.gui->status_text().startsWith(QStringLiteral("Neu laden fehlgeschlagen: ")),
+                 qPrintable(s.gui->status_text()));
     }
 
     void folder_action_data()
@@ -788,15 +801,17 @@ private Q_SLOTS:
         QVERIFY(!s.gui->dirty());
         QCOMPARE(s.gui->current_tab(), tab_key::EDIT);
         QCOMPARE(s.gui->status_text(), QStringLiteral("Language switched."));
-        QCOMPARE(s.gui->window()->windowTitle(), QStringLiteral("Codex Leitkern Instructions - Editor"));
+        QCOMPARE(s.gui->window()->windowTitle(), QStringLiteral("Codex Leitkern Instructions - Editor[*]"));
         QCOMPARE(s.gui->frame()->root_text(), QStringLiteral("Instruction folder: ") + native(s.root.path()));
         QCOMPARE(s.tab_titles().first(), QStringLiteral("Edit"));
-        QCOMPARE(s.gui->window()->menuBar()->actions().first()->text(), QStringLiteral("File"));
+        QCOMPARE(s.gui->window()->menuBar()->actions().first()->text(), QStringLiteral("&File"));
         QVERIFY(s.toolbar_button(QStringLiteral("Refresh comparison")));
         QCOMPARE(s.gui->frame()->language_box()->currentText(), QStringLiteral("en"));
         QCOMPARE(s.gui->differences()->table()->headerItem()->text(1), QStringLiteral("Line"));
         QCOMPARE(s.gui->tree()->topLevelItemCount(), 3);
-        QVERIFY(s.prompter.log.isEmpty());
+        // Dropping the typed text was agreed to first.
+        QCOMPARE(s.prompter.safe_default_questions,
+                 QStringList{QStringLiteral("Änderungen verwerfen und die Sprache umschalten?")});
     }
 
     void language_switch_keeps_a_file_the_new_root_does_not_hold()
@@ -832,8 +847,8 @@ private Q_SLOTS:
         QVERIFY(!s.gui->dirty());
         s.prompter.folders.enqueue(QString());
         s.gui->choose_instruction_root();
-        // No question about changes the rebuilt window no longer holds.
-        QCOMPARE(s.prompter.kinds(), QStringList{QStringLiteral("folder")});
+        // Only the switch asked; no question about changes the rebuilt window no longer holds.
+        QCOMPARE(s.prompter.kinds(), (QStringList{QStringLiteral("question"), QStringLiteral("folder")}));
     }
 
     void language_switch_closes_secondary_windows()
@@ -940,14 +955,25 @@ private Q_SLOTS:
         QVERIFY(s.prompter.log.isEmpty());
     }
 
-    void exit_closes_without_asking()
+    void exit_asks_only_when_edits_would_be_lost()
     {
         Session s;
         s.start();
-        s.type(QStringLiteral("ungespeichert"));
         s.menu_action(QStringLiteral("Beenden"))->trigger();
         QVERIFY(!s.gui->window()->isVisible());
         QVERIFY(s.prompter.log.isEmpty());
+
+        s.gui->window()->show();
+        s.type(QStringLiteral("ungespeichert"));
+        s.prompter.answers.enqueue(false);
+        s.menu_action(QStringLiteral("Beenden"))->trigger();
+        QVERIFY(s.gui->window()->isVisible());
+        QCOMPARE(s.prompter.safe_default_questions,
+                 QStringList{QStringLiteral("Änderungen verwerfen und beenden?")});
+        s.prompter.answers.enqueue(true);
+        s.menu_action(QStringLiteral("Beenden"))->trigger();
+        QVERIFY(!s.gui->window()->isVisible());
+        // Nothing is written at exit.
         QCOMPARE(s.root.read(QStringLiteral("AGENTS.md")),
                  encode_text(QStringLiteral("# Kern\n") + CENTRAL_RULE + "\n"));
     }
