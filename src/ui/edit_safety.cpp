@@ -26,15 +26,15 @@ EditSafety::EditSafety(InstructionGui& gui) : QObject(&gui), gui_(gui), window_(
     connect(window_, &QWidget::windowTitleChanged, this, mark_title);
     mark_title(window_->windowTitle());
 
-    connect(&gui, &GuiSignals::record_loaded, this, [this] {
+    connect(&gui, &InstructionGui::record_loaded, this, [this] {
         remember_current();
         sync_modified_marker();
     });
-    connect(&gui, &GuiSignals::record_text_changed, this, [this] {
+    connect(&gui, &InstructionGui::record_saved, this, [this] {
         remember_current();
         sync_modified_marker();
     });
-    connect(&gui, &GuiSignals::ui_rebuilt, this, [this] {
+    connect(&gui, &InstructionGui::ui_rebuilt, this, [this] {
         attach_editor(gui_.editor());
         sync_modified_marker();
     });

@@ -115,15 +115,15 @@ void InstructionGui::set_language(const QString& value)
         return;
     const InstructionRecord* shown = current();
     const QString remembered = shown ? shown->path : QString();
-    if (!safety_->may_drop_edits(tr(QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                                 tr(QStringLiteral("Änderungen verwerfen und die Sprache umschalten?"),
+    if (!safety_->may_drop_edits(pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                                 pick(lang_, QStringLiteral("Änderungen verwerfen und die Sprache umschalten?"),
                                     QStringLiteral("Discard changes and switch the language?")))) {
         if (frame_)
-            frame_->language_box()->setCurrentText(lang_);
+            frame_->language_box()->setCurrentText(lang_code(lang_));
         return;
     }
     lang_ = language;
-    QtTranslations::apply(lang_);
+    QtTranslations::apply(lang_code(lang_));
 
     _build_ui();
     // The rebuilt editor holds nothing typed yet.
@@ -302,6 +302,7 @@ void InstructionGui::_build_ui()
     render_proposals();
     render_contradictions();
     frame_->sync_visible_tabs();
+    Q_EMIT ui_rebuilt();
 }
 
 void InstructionGui::_build_menu()
@@ -346,11 +347,6 @@ void InstructionGui::_build_tabs()
         tab_page->setMinimumWidth(1);
         pages_.append({key, tab_page});
         frame_->add_visible_tab(tab_page, de, en);
-    };
-    auto placeholder = [notebook] {
-        auto* empty = new QFrame(notebook);
-        empty->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-        return empty;
     };
 
     editor_ = new EditorTab(notebook);

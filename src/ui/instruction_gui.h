@@ -150,6 +150,8 @@ Q_SIGNALS:
     void records_changed();
     // The correction history was written without a refresh (staging).
     void history_changed();
+    // The window was built anew (start, language switch): helpers bound to its widgets rebind.
+    void ui_rebuilt();
 
 private:
     void ensure_instruction_root_selected();

@@ -327,7 +327,7 @@ private Q_SLOTS:
             s.gui->window()->close();
         } else if (path == QLatin1String("language")) {
             s.gui->set_language(QStringLiteral("en"));
-            QCOMPARE(s.gui->lang(), QStringLiteral("de"));
+            QCOMPARE(s.gui->lang(), Lang::De);
             QCOMPARE(s.gui->frame()->language_box()->currentText(), QStringLiteral("de"));
         } else if (path == QLatin1String("tree")) {
             const int alpha = s.gui->catalogue().index_of(s.root.file(QStringLiteral("alpha/AGENTS.md")));
@@ -365,7 +365,7 @@ private Q_SLOTS:
         QFETCH(int, key);
         QWidget parent;
         parent.show();
-        WidgetPrompter prompter([&parent] { return &parent; }, [] { return QStringLiteral("de"); });
+        WidgetPrompter prompter([&parent] { return &parent; }, [] { return Lang::De; });
         QString default_text;
         on_next_message_box([&](QMessageBox* box) { default_text = box->defaultButton()->text(); },
                             Qt::Key(key));
