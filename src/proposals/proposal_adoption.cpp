@@ -2,6 +2,7 @@
 
 #include "app/clock.h"
 #include "app/file_error.h"
+#include "app/lang.h"
 #include "app/platform.h"
 #include "app/safe_paths.h"
 #include "catalogue/text.h"
@@ -13,11 +14,6 @@
 namespace leitkern {
 
 namespace {
-
-QString pick(const QString& lang, const QString& de, const QString& en)
-{
-    return lang == QLatin1String("de") ? de : en;
-}
 
 QStringList native_paths(const QStringList& paths)
 {
@@ -57,29 +53,29 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
 
     const QStringList targets = proposal_target_paths(proposal, store.root());
     if (targets.isEmpty()) {
-        return stop_action(
-            ActionOutcome::Kind::Refused, prompter,
-            pick(lang, QStringLiteral("Erinnerungs-Vorschlag"), QStringLiteral("Memory proposal")),
-            pick(lang, QStringLiteral("Keine gültige Ziel-Datei erkannt."),
-                 QStringLiteral("No valid target file recognized.")));
+        return stop_action(ActionOutcome::Kind::Refused, prompter,
+                           pick(lang_from_value(lang), QStringLiteral("Erinnerungs-Vorschlag"),
+                                QStringLiteral("Memory proposal")),
+                           pick(lang_from_value(lang), QStringLiteral("Keine gültige Ziel-Datei erkannt."),
+                                QStringLiteral("No valid target file recognized.")));
     }
     QStringList missing;
     for (const QString& target : targets)
         if (!QFileInfo::exists(target))
             missing << platform::native_path(target);
     if (!missing.isEmpty()) {
-        return stop_action(
-            ActionOutcome::Kind::Refused, prompter,
-            pick(lang, QStringLiteral("Ziel-Datei fehlt"), QStringLiteral("Target file missing")),
-            missing.join(QLatin1Char('\n')));
+        return stop_action(ActionOutcome::Kind::Refused, prompter,
+                           pick(lang_from_value(lang), QStringLiteral("Ziel-Datei fehlt"),
+                                QStringLiteral("Target file missing")),
+                           missing.join(QLatin1Char('\n')));
     }
     if (!unsaved_editor_path.isEmpty()) {
         for (const QString& target : targets) {
             if (platform::same_path(target, unsaved_editor_path)) {
                 return stop_action(
                     ActionOutcome::Kind::Refused, prompter,
-                    pick(lang, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                    pick(lang,
+                    pick(lang_from_value(lang), QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                    pick(lang_from_value(lang),
                          QStringLiteral("Die Ziel-Datei ist gerade mit ungespeicherten Änderungen geöffnet. "
                                         "Bitte zuerst speichern oder neu laden."),
                          QStringLiteral("The target file is currently open with unsaved changes. Please "
@@ -118,10 +114,10 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
             return plan;
         });
     } catch (const FileError& e) {
-        outcome = stop_action(
-            ActionOutcome::Kind::Failed, prompter,
-            pick(lang, QStringLiteral("Übernahme fehlgeschlagen"), QStringLiteral("Apply failed")),
-            e.message());
+        outcome = stop_action(ActionOutcome::Kind::Failed, prompter,
+                              pick(lang_from_value(lang), QStringLiteral("Übernahme fehlgeschlagen"),
+                                   QStringLiteral("Apply failed")),
+                              e.message());
         return outcome;
     }
     store.cleanup_old_corrections();
@@ -131,12 +127,14 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
     outcome.refresh = true;
     outcome.history_changed = true;
     outcome.status_text =
-        pick(lang, QStringLiteral("Erinnerungsvorschlag übernommen. Backup-Aufbewahrung: 7 Tage. ID: "),
+        pick(lang_from_value(lang),
+             QStringLiteral("Erinnerungsvorschlag übernommen. Backup-Aufbewahrung: 7 Tage. ID: "),
              QStringLiteral("Memory proposal applied. Backup retention: 7 days. ID: ")) +
         entry.id;
-    outcome.info_title = pick(lang, QStringLiteral("Übernommen"), QStringLiteral("Applied"));
+    outcome.info_title = pick(lang_from_value(lang), QStringLiteral("Übernommen"), QStringLiteral("Applied"));
     outcome.info_text =
-        pick(lang, QStringLiteral("Der Vorschlag wurde übernommen.\n\nBackup-Aufbewahrung: 7 Tage\nID: "),
+        pick(lang_from_value(lang),
+             QStringLiteral("Der Vorschlag wurde übernommen.\n\nBackup-Aufbewahrung: 7 Tage\nID: "),
              QStringLiteral("The proposal was applied.\n\nBackup retention: 7 days\nID: ")) +
         entry.id;
     return outcome;

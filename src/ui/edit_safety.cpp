@@ -94,18 +94,20 @@ EditSafety::SaveDecision EditSafety::before_save()
     const QString path = platform::native_path(record->path);
     const QString text =
         loaded_.removed_from_disk()
-            ? pick(gui_.lang(), QStringLiteral("%1 wurde seit dem Laden von einem anderen Programm gelöscht.\n\n"
-                                     "Mit Ihrem Text neu anlegen?"),
-                      QStringLiteral("%1 was deleted by another program since it was loaded.\n\n"
-                                     "Create it again with your text?"))
+            ? pick(gui_.lang(),
+                   QStringLiteral("%1 wurde seit dem Laden von einem anderen Programm gelöscht.\n\n"
+                                  "Mit Ihrem Text neu anlegen?"),
+                   QStringLiteral("%1 was deleted by another program since it was loaded.\n\n"
+                                  "Create it again with your text?"))
                   .arg(path)
-            : pick(gui_.lang(), QStringLiteral("%1 wurde seit dem Laden von einem anderen Programm geändert.\n\n"
-                                     "Überschreiben: Ihr Text ersetzt die Änderung auf der Platte.\n"
-                                     "Neu laden: die Datei von der Platte zeigen, Ihre Änderungen "
-                                     "verwerfen."),
-                      QStringLiteral("%1 was changed by another program since it was loaded.\n\n"
-                                     "Overwrite: your text replaces the change on disk.\n"
-                                     "Reload: show the file from disk and discard your changes."))
+            : pick(gui_.lang(),
+                   QStringLiteral("%1 wurde seit dem Laden von einem anderen Programm geändert.\n\n"
+                                  "Überschreiben: Ihr Text ersetzt die Änderung auf der Platte.\n"
+                                  "Neu laden: die Datei von der Platte zeigen, Ihre Änderungen "
+                                  "verwerfen."),
+                   QStringLiteral("%1 was changed by another program since it was loaded.\n\n"
+                                  "Overwrite: your text replaces the change on disk.\n"
+                                  "Reload: show the file from disk and discard your changes."))
                   .arg(path);
     QStringList answers{pick(gui_.lang(), QStringLiteral("Überschreiben"), QStringLiteral("Overwrite"))};
     if (!loaded_.removed_from_disk())
@@ -113,9 +115,10 @@ EditSafety::SaveDecision EditSafety::before_save()
     answers << pick(gui_.lang(), QStringLiteral("Abbrechen"), QStringLiteral("Cancel"));
     const int cancel = answers.size() - 1;
     asking_ = true;
-    const int chosen = gui_.prompter().ask_choice(
-        pick(gui_.lang(), QStringLiteral("Datei auf der Platte geändert"), QStringLiteral("File changed on disk")),
-        text, answers, cancel);
+    const int chosen =
+        gui_.prompter().ask_choice(pick(gui_.lang(), QStringLiteral("Datei auf der Platte geändert"),
+                                        QStringLiteral("File changed on disk")),
+                                   text, answers, cancel);
     asking_ = false;
     if (chosen == 0)
         return SaveDecision::Write;
@@ -148,11 +151,12 @@ bool EditSafety::may_write_open_file(const QStringList& paths)
         return true;
     return may_drop_edits(
         pick(gui_.lang(), QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-        pick(gui_.lang(), QStringLiteral("%1 ist im Editor mit ungespeicherten Änderungen geöffnet. Die Änderung "
-                               "schreibt in diese Datei und lädt sie neu; Ihre Änderungen gehen dabei "
-                               "verloren. Trotzdem fortfahren?"),
-                QStringLiteral("%1 is open in the editor with unsaved changes. This change writes to "
-                               "the file and reloads it; your changes would be lost. Continue anyway?"))
+        pick(gui_.lang(),
+             QStringLiteral("%1 ist im Editor mit ungespeicherten Änderungen geöffnet. Die Änderung "
+                            "schreibt in diese Datei und lädt sie neu; Ihre Änderungen gehen dabei "
+                            "verloren. Trotzdem fortfahren?"),
+             QStringLiteral("%1 is open in the editor with unsaved changes. This change writes to "
+                            "the file and reloads it; your changes would be lost. Continue anyway?"))
             .arg(platform::native_path(record->path)));
 }
 
@@ -165,31 +169,35 @@ void EditSafety::on_file_changed()
         return;
     const QString path = platform::native_path(record->path);
     if (loaded_.removed_from_disk()) {
-        gui_.set_status(pick(gui_.lang(), QStringLiteral("Die geöffnete Datei wurde auf der Platte gelöscht: "),
-                                QStringLiteral("The open file was deleted on disk: ")) +
+        gui_.set_status(pick(gui_.lang(),
+                             QStringLiteral("Die geöffnete Datei wurde auf der Platte gelöscht: "),
+                             QStringLiteral("The open file was deleted on disk: ")) +
                         path);
         return;
     }
     if (gui_.dirty()) {
         // The save asks what to do with both versions.
-        gui_.set_status(pick(gui_.lang(), QStringLiteral("Die geöffnete Datei wurde auf der Platte geändert: "),
-                                QStringLiteral("The open file was changed on disk: ")) +
+        gui_.set_status(pick(gui_.lang(),
+                             QStringLiteral("Die geöffnete Datei wurde auf der Platte geändert: "),
+                             QStringLiteral("The open file was changed on disk: ")) +
                         path);
         return;
     }
     asking_ = true;
     const bool reload = gui_.prompter().ask_yes_no(
-        pick(gui_.lang(), QStringLiteral("Datei auf der Platte geändert"), QStringLiteral("File changed on disk")),
+        pick(gui_.lang(), QStringLiteral("Datei auf der Platte geändert"),
+             QStringLiteral("File changed on disk")),
         pick(gui_.lang(), QStringLiteral("%1 wurde von einem anderen Programm geändert. Neu laden?"),
-                QStringLiteral("%1 was changed by another program. Reload it?"))
+             QStringLiteral("%1 was changed by another program. Reload it?"))
             .arg(path));
     asking_ = false;
     // Edits typed while the question was open are not thrown away by the reload.
     if (reload && !gui_.dirty())
         gui_.reload_current();
     else if (!reload)
-        gui_.set_status(pick(gui_.lang(), QStringLiteral("Die geöffnete Datei wurde auf der Platte geändert: "),
-                                QStringLiteral("The open file was changed on disk: ")) +
+        gui_.set_status(pick(gui_.lang(),
+                             QStringLiteral("Die geöffnete Datei wurde auf der Platte geändert: "),
+                             QStringLiteral("The open file was changed on disk: ")) +
                         path);
 }
 
@@ -198,9 +206,10 @@ bool EditSafety::eventFilter(QObject* watched, QEvent* event)
     if (watched == window_ && event->type() == QEvent::Close) {
         bool close = true;
         gui_.run_action([this, &close] {
-            close = may_drop_edits(pick(gui_.lang(), QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                                   pick(gui_.lang(), QStringLiteral("Änderungen verwerfen und beenden?"),
-                                           QStringLiteral("Discard changes and exit?")));
+            close =
+                may_drop_edits(pick(gui_.lang(), QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+                               pick(gui_.lang(), QStringLiteral("Änderungen verwerfen und beenden?"),
+                                    QStringLiteral("Discard changes and exit?")));
         });
         if (!close) {
             event->ignore();

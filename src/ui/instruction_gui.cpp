@@ -24,8 +24,8 @@
 #include "ui/perfect_view.h"
 #include "ui/proposal_instruction_tab.h"
 #include "ui/proposals_view.h"
-#include "ui/questions_tab.h"
 #include "ui/qt_translations.h"
+#include "ui/questions_tab.h"
 #include "ui/tooltip.h"
 #include "ui/widget_prompter.h"
 #include "ui/window_fit.h"
@@ -116,8 +116,9 @@ void InstructionGui::set_language(const QString& value)
     const InstructionRecord* shown = current();
     const QString remembered = shown ? shown->path : QString();
     if (!safety_->may_drop_edits(pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                                 pick(lang_, QStringLiteral("Änderungen verwerfen und die Sprache umschalten?"),
-                                    QStringLiteral("Discard changes and switch the language?")))) {
+                                 pick(lang_,
+                                      QStringLiteral("Änderungen verwerfen und die Sprache umschalten?"),
+                                      QStringLiteral("Discard changes and switch the language?")))) {
         if (frame_)
             frame_->language_box()->setCurrentText(lang_code(lang_));
         return;
@@ -369,7 +370,8 @@ void InstructionGui::_build_tabs()
         QStringLiteral("Memory proposals"));
     add(tab_key::PROPOSAL_INSTRUCTION, new ProposalInstructionTab(proposal_instruction_text_, notebook),
         QStringLiteral("Vorschlags-Anweisung"), QStringLiteral("Proposal instruction"));
-    add(tab_key::HELP, new HelpView(lang_code(lang_), notebook), QStringLiteral("Hilfe"), QStringLiteral("Help"));
+    add(tab_key::HELP, new HelpView(lang_code(lang_), notebook), QStringLiteral("Hilfe"),
+        QStringLiteral("Help"));
     contrast_view_ = new ContrastView(*this, notebook);
     add(tab_key::SIDE_BY_SIDE, contrast_view_, QStringLiteral("Gegenüberstellen"),
         QStringLiteral("Side by side"));
@@ -527,9 +529,10 @@ void InstructionGui::refresh_all_data()
 
 void InstructionGui::choose_instruction_root()
 {
-    if (!safety_->may_drop_edits(pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
-                                 pick(lang_, QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
-                                    QStringLiteral("Discard changes and switch the instruction folder?"))))
+    if (!safety_->may_drop_edits(
+            pick(lang_, QStringLiteral("Ungespeichert"), QStringLiteral("Unsaved")),
+            pick(lang_, QStringLiteral("Änderungen verwerfen und den Anweisungsordner wechseln?"),
+                 QStringLiteral("Discard changes and switch the instruction folder?"))))
         return;
     const QString start = QFileInfo(ROOT()).isDir() ? ROOT() : selection_start_dir();
     const QString folder = prompter_->choose_folder(
@@ -615,8 +618,9 @@ void InstructionGui::_reload_from_disk()
         reload_record(*record, catalogue_.central_index);
     } catch (const FileError& failure) {
         // Nothing changed; the status line must not go on claiming the file was loaded.
-        set_status(pick(lang_, QStringLiteral("Neu laden fehlgeschlagen: "), QStringLiteral("Reload failed: ")) +
-                   failure.message());
+        set_status(
+            pick(lang_, QStringLiteral("Neu laden fehlgeschlagen: "), QStringLiteral("Reload failed: ")) +
+            failure.message());
         return;
     }
     _show_current();
