@@ -139,25 +139,6 @@ const Prepared& Alignment::prepared(const Side& side, std::vector<Prepared>& all
     return p;
 }
 
-size_t common_count(const std::vector<int>& a, const std::vector<int>& b)
-{
-    size_t count = 0;
-    auto i = a.begin();
-    auto j = b.begin();
-    while (i != a.end() && j != b.end()) {
-        if (*i < *j) {
-            ++i;
-        } else if (*j < *i) {
-            ++j;
-        } else {
-            ++count;
-            ++i;
-            ++j;
-        }
-    }
-    return count;
-}
-
 // Matched characters can never exceed the shared character counts.
 size_t shared_characters(const Prepared& a, const Prepared& b)
 {
@@ -251,6 +232,25 @@ u32view status_key(const Side& side, const Unit& unit, bool trusted, std::u32str
 }
 
 }  // namespace
+
+size_t common_count(const std::vector<int>& a, const std::vector<int>& b)
+{
+    size_t count = 0;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++count;
+            ++i;
+            ++j;
+        }
+    }
+    return count;
+}
 
 RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text)
 {

@@ -65,4 +65,7 @@ struct Pair {
 // The greedy forward alignment as a list of pairs; an absent unit is a null pointer.
 void align_sides(const Side& left, const Side& right, std::vector<Pair>& rows);
 
+// How many values two ascending lists of token ids share.
+size_t common_count(const std::vector<int>& a, const std::vector<int>& b);
+
 }  // namespace leitkern::align

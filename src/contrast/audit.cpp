@@ -176,21 +176,28 @@ QString html_escape(const QString& text)
     return out;
 }
 
-QByteArray audit_html(const QList<AuditRow>& rows, const QString& lang)
+QString html_report_head(const QString& code, const QString& title, const QStringList& headers,
+                         const QString& extra_style)
 {
-    const QString code = lang == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
-    const QString title = html_escape(audit_title(lang));
+    const QString escaped = html_escape(title);
     QString out = QLatin1String("<!doctype html><html lang=\"") + code +
-                  QLatin1String("\"><meta charset=\"utf-8\"><title>") + title +
+                  QLatin1String("\"><meta charset=\"utf-8\"><title>") + escaped +
                   QLatin1String("</title><style>body{font:14px Tahoma,Arial,sans-serif;margin:24px}"
                                 "table{border-collapse:collapse;width:100%;table-layout:fixed}"
                                 "th,td{border:1px solid #999;padding:6px;vertical-align:top;"
-                                "overflow-wrap:anywhere}th{position:sticky;top:0;background:#d6d3ce}"
-                                "</style><h1>") +
-                  title + QLatin1String("</h1><table><thead><tr>");
-    for (const QString& header : audit_headers(lang))
+                                "overflow-wrap:anywhere}th{position:sticky;top:0;background:#d6d3ce}") +
+                  extra_style + QLatin1String("</style><h1>") + escaped +
+                  QLatin1String("</h1><table><thead><tr>");
+    for (const QString& header : headers)
         out += QLatin1String("<th>") + html_escape(header) + QLatin1String("</th>");
     out += QLatin1String("</tr></thead><tbody>");
+    return out;
+}
+
+QByteArray audit_html(const QList<AuditRow>& rows, const QString& lang)
+{
+    const QString code = lang == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
+    QString out = html_report_head(code, audit_title(lang), audit_headers(lang));
     bool first = true;
     for (const AuditRow& row : rows) {
         if (!first)

@@ -42,5 +42,9 @@ QByteArray audit_report(const QList<AuditRow>& rows, const QString& format, cons
 
 QString html_escape(const QString& text);
 QString csv_field(const QString& text);
+// The opening of an HTML report page up to its table body: language, title, the shared style
+// (plus `extra_style`), heading and header row. The audit and the repetitions reports share it.
+QString html_report_head(const QString& code, const QString& title, const QStringList& headers,
+                         const QString& extra_style = QString());
 
 }  // namespace leitkern

@@ -147,8 +147,9 @@ ActionOutcome apply_selected_issue(const CorrectionStore& store, const Contradic
     if (!issue)
         return stop_action(ActionOutcome::Kind::Refused, prompter, QStringLiteral("Empfehlung"),
                            QStringLiteral("Bitte zuerst einen Widerspruch auswaehlen."), true);
+    // Enter must keep the edits: dropping them is the answer one has to choose.
     if (editor_dirty &&
-        !prompter.ask_yes_no(
+        !prompter.ask_yes_no_default_no(
             QStringLiteral("Ungespeichert"),
             QStringLiteral("Ungespeicherte Editor-Aenderungen verwerfen und Empfehlung ausfuehren?")))
         return outcome;

@@ -1,6 +1,7 @@
 #include "repetitions/meaning_groups.h"
 
 #include "catalogue/text.h"
+#include "contrast/alignment.h"
 #include "contrast/contrast.h"
 
 #include <QHash>
@@ -127,25 +128,6 @@ QList<MeaningGroup> exhaustive_groups(const QList<MeaningInput>& inputs)
     return groups;
 }
 
-size_t common_count(const std::vector<int>& a, const std::vector<int>& b)
-{
-    size_t count = 0;
-    auto i = a.begin();
-    auto j = b.begin();
-    while (i != a.end() && j != b.end()) {
-        if (*i < *j) {
-            ++i;
-        } else if (*j < *i) {
-            ++j;
-        } else {
-            ++count;
-            ++i;
-            ++j;
-        }
-    }
-    return count;
-}
-
 QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
 {
     const size_t n = size_t(inputs.size());
@@ -225,7 +207,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             const size_t longer = std::max(m.tokens.size(), c.tokens.size());
             if (!overlap_reaches_floor(qsizetype(shorter), qsizetype(longer)))
                 return;
-            const size_t both = common_count(m.tokens, c.tokens);
+            const size_t both = align::common_count(m.tokens, c.tokens);
             const size_t either = m.tokens.size() + c.tokens.size() - both;
             if (!overlap_reaches_floor(qsizetype(both), qsizetype(either)))
                 return;

@@ -95,19 +95,9 @@ QByteArray repeats_csv(const QList<RepeatRow>& rows)
 QByteArray repeats_html(const QList<RepeatRow>& rows, const QString& lang)
 {
     const QString code = lang == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
-    const QString title = html_escape(page_title(code));
-    QString out = QLatin1String("<!doctype html><html lang=\"") + code +
-                  QLatin1String("\"><meta charset=\"utf-8\"><title>") + title +
-                  QLatin1String("</title><style>body{font:14px Tahoma,Arial,sans-serif;margin:24px}"
-                                "table{border-collapse:collapse;width:100%;table-layout:fixed}"
-                                "th,td{border:1px solid #999;padding:6px;vertical-align:top;"
-                                "overflow-wrap:anywhere}th{position:sticky;top:0;background:#d6d3ce}"
-                                "th:nth-child(1),th:nth-child(2){width:12%}ul{margin:0;padding-left:18px}"
-                                "</style><h1>") +
-                  title + QLatin1String("</h1><table><thead><tr>");
-    for (const QString& header : headers(code))
-        out += QLatin1String("<th>") + html_escape(header) + QLatin1String("</th>");
-    out += QLatin1String("</tr></thead><tbody>");
+    QString out = html_report_head(
+        code, page_title(code), headers(code),
+        QStringLiteral("th:nth-child(1),th:nth-child(2){width:12%}ul{margin:0;padding-left:18px}"));
     bool first = true;
     for (const RepeatRow& row : rows) {
         if (!first)

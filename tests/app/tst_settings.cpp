@@ -1,4 +1,5 @@
 #include "support/env_var.h"
+#include "support/fifo.h"
 #include "support/temp_root.h"
 
 #include "app/clock.h"
@@ -9,8 +10,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 using namespace leitkern;
 
@@ -71,7 +70,7 @@ private Q_SLOTS:
             else if (f.startsWith("dangling:"))
                 QVERIFY(QFile::link(root.file("missing.bin"), root.file(name)));
             else if (f.startsWith("pipe:"))
-                QCOMPARE(::mkfifo(QFile::encodeName(root.file(name)).constData(), 0600), 0);
+                LEITKERN_MAKE_FIFO(root.file(name));
             else if (f.endsWith('/'))
                 root.mkdir(f);
             else

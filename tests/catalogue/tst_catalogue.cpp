@@ -1,3 +1,4 @@
+#include "support/fifo.h"
 #include "support/printers.h"
 #include "support/temp_root.h"
 
@@ -7,8 +8,9 @@
 #include <QFile>
 #include <QTest>
 
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 using namespace leitkern;
 
@@ -112,8 +114,10 @@ private Q_SLOTS:
         QFile::setPermissions(root.file("p/internal/secret"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QStringList expected{"p/internal/link-anweisung.md", "p/internal/ok-anweisung.md"};
+#ifndef _WIN32
         if (::geteuid() == 0)  // root reads every folder regardless of permissions
             expected.append("p/internal/secret/geheim-anweisung.md");
+#endif
         QCOMPARE(found, expected);
     }
 
@@ -166,7 +170,7 @@ private Q_SLOTS:
         root.mkdir("p/docs/tief");
         for (const char* pipe :
              {"FUERALLE.MD", "p/rohr-anweisung.md", "p/internal/rohr-anweisung.md", "p/docs/tief/AGENTS.md"})
-            QCOMPARE(::mkfifo(QFile::encodeName(root.file(pipe)).constData(), 0600), 0);
+            LEITKERN_MAKE_FIFO(root.file(pipe));
         QCOMPARE(relative(root, discover_project_paths(root.path())),
                  QStringList{"p/internal/ok-anweisung.md"});
         const Catalogue catalogue = build_catalogue(root.path());

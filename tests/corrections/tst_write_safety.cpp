@@ -11,6 +11,7 @@
 #include "corrections/retention_setting.h"
 #include "corrections/staging.h"
 #include "proposals/proposal_adoption.h"
+#include "support/fifo.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 
@@ -26,7 +27,6 @@
 #include <thread>
 
 #ifndef _WIN32
-#include <sys/stat.h>
 #endif
 
 using namespace leitkern;
@@ -558,7 +558,7 @@ private Q_SLOTS:
         QFETCH(QString, store_file);
         TempRoot root;
         root.mkdir(DIR);
-        QCOMPARE(::mkfifo(QFile::encodeName(root.file(store_file)).constData(), 0600), 0);
+        LEITKERN_MAKE_FIFO(root.file(store_file));
         const CorrectionStore store(root.path());
         QVERIFY(store.load_history().isEmpty());
         QCOMPARE(store.load_retention_days(), DEFAULT_RETENTION_DAYS);
@@ -570,7 +570,7 @@ private Q_SLOTS:
     {
         TempRoot root;
         const QString fifo = root.file("rohr");
-        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        LEITKERN_MAKE_FIFO(fifo);
         QByteArray received;
         std::thread reader([&] {
             QFile f(fifo);
