@@ -3,58 +3,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <cmath>
 
 namespace leitkern {
 
 namespace {
 
-// Each cell is a label with 6/4 pixels of inner spacing inside a 1-pixel groove border.
-constexpr int BORDER = 1;
-constexpr int PAD_X = 6;
-constexpr int PAD_Y = 4;
 const QColor BODY_BG(0xff, 0xff, 0xff);
-const QColor GROOVE_DARK(0xa0, 0xa0, 0xa0);
-const QColor GROOVE_LIGHT(0xff, 0xff, 0xff);
-
-QString layout_text(const QString& text)
-{
-    QString result = text;
-    result.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return result;
-}
-
-QTextOption wrap_option()
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
-    return option;
-}
-
-void draw_groove(QPainter& painter, const QRect& rect)
-{
-    painter.setPen(GROOVE_DARK);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    painter.drawLine(rect.topLeft(), rect.bottomLeft());
-    painter.setPen(GROOVE_LIGHT);
-    painter.drawLine(rect.bottomLeft(), rect.bottomRight());
-    painter.drawLine(rect.topRight(), rect.bottomRight());
-}
 
 }  // namespace
 
 CellTable::CellTable(int columns, Borders borders, QWidget* parent)
-    : QAbstractScrollArea(parent), columns_(columns), borders_(borders), stretch_(columns, 1),
-      wraps_(columns, 220)
+    : RowScrollArea(parent), columns_(columns), borders_(borders), stretch_(columns, 1), wraps_(columns, 220)
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    viewport()->setAutoFillBackground(false);
 }
 
 void CellTable::set_rows(QList<Row> rows)
@@ -115,24 +77,6 @@ int CellTable::text_width(int column) const
     return std::max(1, std::min(wraps_.value(column), inner));
 }
 
-int CellTable::text_height(const QString& text, int width) const
-{
-    if (text.isEmpty())
-        return fontMetrics().height();
-    QTextLayout layout(layout_text(text), font());
-    layout.setTextOption(wrap_option());
-    layout.setCacheEnabled(false);
-    qreal height = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
-    return std::max(fontMetrics().height(), int(std::ceil(height)));
-}
-
 void CellTable::ensure_layout()
 {
     if (layout_valid_)
@@ -158,44 +102,6 @@ void CellTable::ensure_layout()
     tops_[rows_.size()] = y;
     layout_valid_ = true;
     update_scroll_range();
-}
-
-void CellTable::update_scroll_range()
-{
-    const int view = viewport()->height();
-    QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, tops_.value(rows_.size()) - view));
-    bar->setPageStep(std::max(1, view));
-    bar->setSingleStep(std::max(1, view / 10));
-}
-
-int CellTable::row_top(int index)
-{
-    ensure_layout();
-    return tops_.value(std::clamp<qsizetype>(index, 0, rows_.size()));
-}
-
-int CellTable::row_height(int index)
-{
-    ensure_layout();
-    if (index < 0 || index >= rows_.size())
-        return 0;
-    return tops_[index + 1] - tops_[index];
-}
-
-int CellTable::body_height()
-{
-    ensure_layout();
-    return tops_.value(rows_.size());
-}
-
-int CellTable::row_at(int y_in_body)
-{
-    ensure_layout();
-    if (rows_.isEmpty() || y_in_body < 0 || y_in_body >= tops_[rows_.size()])
-        return -1;
-    const auto it = std::upper_bound(tops_.begin(), tops_.begin() + rows_.size(), y_in_body);
-    return int(it - tops_.begin()) - 1;
 }
 
 QRect CellTable::cell_rect(int row, int column)
@@ -234,22 +140,7 @@ void CellTable::paintEvent(QPaintEvent* event)
             const QString text = row.cells.value(column);
             if (text.isEmpty())
                 continue;
-            QTextLayout layout(layout_text(text), font());
-            layout.setTextOption(option);
-            const int width = text_width(column);
-            qreal y = 0;
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(width);
-                line.setPosition(QPointF(0, y));
-                y += line.height();
-            }
-            layout.endLayout();
-            painter.setPen(text_colour);
-            painter.save();
-            painter.setClipRect(cell.adjusted(BORDER, BORDER, -BORDER, -BORDER));
-            layout.draw(&painter, QPointF(cell.left() + BORDER + PAD_X, top + BORDER + PAD_Y));
-            painter.restore();
+            draw_cell_text(painter, text, cell, text_width(column), option, text_colour);
         }
     }
 }
@@ -264,11 +155,6 @@ void CellTable::resizeEvent(QResizeEvent* event)
     }
     ensure_layout();
     update_scroll_range();
-}
-
-int CellTable::row_at_viewport(const QPoint& pos)
-{
-    return row_at(pos.y() + verticalScrollBar()->value());
 }
 
 void CellTable::mousePressEvent(QMouseEvent* event)

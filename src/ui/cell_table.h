@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractScrollArea>
+#include "ui/row_scroll_area.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -12,7 +13,7 @@ namespace leitkern {
 // and whose rows are as tall as their tallest cell. Painted directly rather than built from
 // one label per cell, because the contradictions of a large root have hundreds of rows and
 // every render replaces all of them.
-class CellTable : public QAbstractScrollArea {
+class CellTable : public RowScrollArea {
     Q_OBJECT
 
 public:
@@ -27,7 +28,7 @@ public:
 
     // Replaces the rows; the scroll position stays where it was, as far as the rows reach.
     void set_rows(QList<Row> rows);
-    int row_count() const { return int(rows_.size()); }
+    int row_count() const override { return int(rows_.size()); }
     const Row& row(int index) const { return rows_.at(index); }
     void set_row_background(int index, const QColor& colour);
 
@@ -40,11 +41,6 @@ public:
 
     int column_left(int column) const;
     int column_width(int column) const;
-    int row_top(int index);
-    int row_height(int index);
-    int body_height();
-    // The row under a body position, -1 below the last row.
-    int row_at(int y_in_body);
     // The cell in viewport coordinates at the present scroll position.
     QRect cell_rect(int row, int column);
 
@@ -62,17 +58,13 @@ protected:
 
 private:
     int text_width(int column) const;
-    int text_height(const QString& text, int width) const;
-    void ensure_layout();
-    void update_scroll_range();
-    int row_at_viewport(const QPoint& pos);
+    void ensure_layout() override;
 
     int columns_;
     Borders borders_;
     QList<Row> rows_;
     QList<int> stretch_;
     QList<int> wraps_;
-    QList<int> tops_;  // tops_[i] is the top of row i; one extra entry holds the total height
     bool layout_valid_ = false;
 };
 

@@ -3,7 +3,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -12,39 +11,14 @@ namespace leitkern {
 
 namespace {
 
-// A cell is a label with a 1-pixel groove border and 6/4 pixels of inner spacing.
-constexpr int BORDER = 1;
-constexpr int PAD_X = 6;
-constexpr int PAD_Y = 4;
 constexpr int MIN_WRAP = 180;
 const QColor BODY_BG(0xf0, 0xf0, 0xf0);
-const QColor GROOVE_DARK(0xa0, 0xa0, 0xa0);
-const QColor GROOVE_LIGHT(0xff, 0xff, 0xff);
-
-QString layout_text(const QString& text)
-{
-    QString result = text;
-    result.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    return result;
-}
-
-QTextOption wrap_option()
-{
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setAlignment(Qt::AlignLeft);
-    return option;
-}
 
 }  // namespace
 
-ContrastTable::ContrastTable(QWidget* parent) : QAbstractScrollArea(parent)
+ContrastTable::ContrastTable(QWidget* parent) : RowScrollArea(parent)
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
 }
 
 void ContrastTable::set_rows(QList<Row> rows)
@@ -73,24 +47,6 @@ int ContrastTable::column_width() const
 {
     // A narrow view keeps the cells at their wrap width and cuts off the right column.
     return std::max(viewport()->width() / 2, wrap_length() + 2 * (BORDER + PAD_X));
-}
-
-int ContrastTable::text_height(const QString& text, int wrap) const
-{
-    if (text.isEmpty())
-        return fontMetrics().height();
-    QTextLayout layout(layout_text(text), font());
-    layout.setTextOption(wrap_option());
-    layout.setCacheEnabled(false);
-    qreal height = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(wrap);
-        line.setPosition(QPointF(0, height));
-        height += line.height();
-    }
-    layout.endLayout();
-    return std::max(fontMetrics().height(), int(std::ceil(height)));
 }
 
 int ContrastTable::measure_row(const Row& row, int wrap) const
@@ -132,51 +88,12 @@ void ContrastTable::ensure_layout()
     update_scroll_range();
 }
 
-void ContrastTable::update_scroll_range()
-{
-    const int view = viewport()->height();
-    QScrollBar* bar = verticalScrollBar();
-    bar->setRange(0, std::max(0, tops_.value(rows_.size()) - view));
-    bar->setPageStep(std::max(1, view));
-    // Tk's canvas steps a tenth of the window per scroll unit.
-    bar->setSingleStep(std::max(1, view / 10));
-}
-
-int ContrastTable::row_top(int index)
-{
-    ensure_layout();
-    return tops_.value(std::clamp<qsizetype>(index, 0, rows_.size()));
-}
-
-int ContrastTable::row_height(int index)
-{
-    ensure_layout();
-    if (index < 0 || index >= rows_.size())
-        return 0;
-    return tops_[index + 1] - tops_[index];
-}
-
-int ContrastTable::body_height()
-{
-    ensure_layout();
-    return tops_.value(rows_.size());
-}
-
 void ContrastTable::scroll_to_row(int index)
 {
     ensure_layout();
     const int height = std::max(1, body_height());
     const double fraction = std::clamp(double(row_top(index)) / height, 0.0, 1.0);
     verticalScrollBar()->setValue(int(std::lround(fraction * height)));
-}
-
-int ContrastTable::row_at(int y_in_body)
-{
-    ensure_layout();
-    if (rows_.isEmpty() || y_in_body < 0 || y_in_body >= tops_[rows_.size()])
-        return -1;
-    const auto it = std::upper_bound(tops_.begin(), tops_.begin() + rows_.size(), y_in_body);
-    return int(it - tops_.begin()) - 1;
 }
 
 void ContrastTable::paintEvent(QPaintEvent* event)
@@ -202,29 +119,10 @@ void ContrastTable::paintEvent(QPaintEvent* event)
             const QRect cell(column * width, top, width, height);
             const QString& text = column == 0 ? row.left : row.right;
             painter.fillRect(cell, column == 0 ? row.left_bg : row.right_bg);
-            painter.setPen(GROOVE_DARK);
-            painter.drawLine(cell.topLeft(), cell.topRight());
-            painter.drawLine(cell.topLeft(), cell.bottomLeft());
-            painter.setPen(GROOVE_LIGHT);
-            painter.drawLine(cell.bottomLeft(), cell.bottomRight());
-            painter.drawLine(cell.topRight(), cell.bottomRight());
+            draw_groove(painter, cell);
             if (text.isEmpty())
                 continue;
-            QTextLayout layout(layout_text(text), font());
-            layout.setTextOption(option);
-            qreal y = 0;
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(wrap);
-                line.setPosition(QPointF(0, y));
-                y += line.height();
-            }
-            layout.endLayout();
-            painter.setPen(palette().color(QPalette::WindowText));
-            painter.save();
-            painter.setClipRect(cell.adjusted(BORDER, BORDER, -BORDER, -BORDER));
-            layout.draw(&painter, QPointF(cell.left() + BORDER + PAD_X, top + BORDER + PAD_Y));
-            painter.restore();
+            draw_cell_text(painter, text, cell, wrap, option, palette().color(QPalette::WindowText));
         }
     }
 }
@@ -240,7 +138,7 @@ const ContrastTable::Row* ContrastTable::clickable_row_at(const QPoint& viewport
 {
     if (viewport_pos.x() < 0 || viewport_pos.x() >= column_width())
         return nullptr;
-    const int index = row_at(viewport_pos.y() + verticalScrollBar()->value());
+    const int index = row_at_viewport(viewport_pos);
     if (index < 0 || rows_[index].left_span.isEmpty())
         return nullptr;
     return &rows_[index];

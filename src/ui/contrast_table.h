@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QAbstractScrollArea>
+#include "ui/row_scroll_area.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -12,7 +13,7 @@ namespace leitkern {
 // The body of the side-by-side table: two equally wide columns of wrapped, coloured cells
 // in which both cells of a row are as tall as the taller one. Painted directly instead of
 // one label per cell, because a search re-renders thousands of rows on every keystroke.
-class ContrastTable : public QAbstractScrollArea {
+class ContrastTable : public RowScrollArea {
     Q_OBJECT
 
 public:
@@ -31,18 +32,15 @@ public:
     // Replaces the shown rows and scrolls back to the top.
     void set_rows(QList<Row> rows);
     const QList<Row>& rows() const { return rows_; }
+    int row_count() const override { return int(rows_.size()); }
     // Forgets cached heights (call when the keyed rows belong to another content).
     void clear_height_cache();
 
     // max(180, (width - 48) / 2): the width at which cell texts wrap.
     int wrap_length() const;
     int column_width() const;
-    int row_top(int index);
-    int row_height(int index);
-    int body_height();
     // Scrolls so that the row's top is the top of the view, as far as the content allows.
     void scroll_to_row(int index);
-    int row_at(int y_in_body);
 
     std::function<void(const QString& span)> on_left_click;
 
@@ -53,14 +51,11 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    int text_height(const QString& text, int wrap) const;
     int measure_row(const Row& row, int wrap) const;
-    void ensure_layout();
-    void update_scroll_range();
+    void ensure_layout() override;
     const Row* clickable_row_at(const QPoint& viewport_pos);
 
     QList<Row> rows_;
-    QList<int> tops_;  // tops_[i] is the top of row i; one extra entry holds the total height
     bool layout_valid_ = false;
     int layout_wrap_ = -1;
     // Heights by row key for the wrap length they were measured at.
