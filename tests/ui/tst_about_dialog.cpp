@@ -1,5 +1,6 @@
 #include "app/constants.h"
 #include "app/settings.h"
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 #include "ui/about_dialog.h"
@@ -46,24 +47,7 @@ struct Owner {
     }
 };
 
-struct GuiSession {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
-
-    void start(const QString& lang)
-    {
-        root.write_text(QStringLiteral("AGENTS.md"), QStringLiteral("# Kern\n- Regel.\n"));
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        gui = std::make_unique<InstructionGui>(options);
-        gui->window()->show();
-    }
-
+struct AboutSession : GuiSession {
     AboutDialog* about() const { return gui->window()->findChild<AboutDialog*>(); }
 };
 
@@ -183,7 +167,7 @@ private Q_SLOTS:
 
     void show_info_opens_a_new_window_each_time()
     {
-        GuiSession s;
+        AboutSession s;
         s.start(u"en"_qs);
         s.gui->show_info();
         QPointer<AboutDialog> first = s.about();

@@ -1,5 +1,6 @@
 #include "app/settings.h"
 #include "catalogue/html_tokenizer.h"
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 #include "ui/help_text.h"
@@ -78,24 +79,7 @@ QStringList block_elements(const QString& html)
     return out;
 }
 
-struct GuiSession {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
-
-    void start(const QString& lang)
-    {
-        root.write_text(QStringLiteral("AGENTS.md"), QStringLiteral("# Kern\n- Regel.\n"));
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        gui = std::make_unique<InstructionGui>(options);
-        gui->window()->show();
-    }
-
+struct HelpSession : GuiSession {
     HelpView* help() const { return qobject_cast<HelpView*>(gui->page(tab_key::HELP)); }
 };
 
@@ -453,7 +437,7 @@ private Q_SLOTS:
 
     void help_tab_in_the_window()
     {
-        GuiSession s;
+        HelpSession s;
         s.start(u"de"_qs);
         HelpView* help = s.help();
         QVERIFY(help);
