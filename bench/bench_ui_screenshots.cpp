@@ -4,6 +4,7 @@
 // window of its own. Run offscreen or under xvfb-run.
 #include "app/prompter.h"
 #include "app/settings.h"
+#include "bench_gui_setup.h"
 #include "catalogue/catalogue.h"
 #include "ui/instruction_gui.h"
 
@@ -55,11 +56,9 @@ int main(int argc, char* argv[])
         return 2;
     }
     QTemporaryDir settings;
-    qputenv("APPDATA", settings.path().toLocal8Bit());
+    use_temporary_settings(settings);
     QApplication app(argc, argv);
-    leitkern::initialize_root();
-    leitkern::set_instruction_root(QString::fromLocal8Bit(argv[1]), false);
-    leitkern::set_root_from_cli(true);
+    open_bench_root(argv[1]);
     const QString lang = QString::fromLocal8Bit(argv[2]);
     const QDir out(QString::fromLocal8Bit(argv[3]));
     if (!QDir().mkpath(out.path())) {
@@ -70,8 +69,7 @@ int main(int argc, char* argv[])
     leitkern::FixedPrompter prompter(false);
     leitkern::InstructionGui gui(leitkern::InstructionGui::Options{&prompter, lang});
     QMainWindow* window = gui.window();
-    window->resize(1180, 760);
-    window->show();
+    show_bench_window(window);
     settle();
 
     // A project file shows both row styles of the differences and a fuller side by side.

@@ -5,6 +5,7 @@
 // including its next paint, and a header sort of the proposals table including its paint.
 #include "app/prompter.h"
 #include "app/settings.h"
+#include "bench_gui_setup.h"
 #include "corrections/rules.h"
 #include "ui/cell_table.h"
 #include "ui/contradictions_view.h"
@@ -43,18 +44,15 @@ int main(int argc, char* argv[])
         return 2;
     }
     QTemporaryDir settings;
-    qputenv("APPDATA", settings.path().toLocal8Bit());
+    use_temporary_settings(settings);
     QApplication app(argc, argv);
-    leitkern::initialize_root();
-    leitkern::set_instruction_root(QString::fromLocal8Bit(argv[1]), false);
-    leitkern::set_root_from_cli(true);
+    open_bench_root(argv[1]);
     const int repeats = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
 
     leitkern::FixedPrompter prompter(false);
     leitkern::InstructionGui gui(leitkern::InstructionGui::Options{&prompter, QStringLiteral("de")});
     QMainWindow* window = gui.window();
-    window->resize(1180, 760);
-    window->show();
+    show_bench_window(window);
     QCoreApplication::processEvents();
 
     leitkern::ContradictionsView* contradictions = gui.contradictions_view();
