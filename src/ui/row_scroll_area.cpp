@@ -94,13 +94,8 @@ void RowScrollArea::draw_groove(QPainter& painter, const QRect& rect)
     painter.drawLine(rect.topRight(), rect.bottomRight());
 }
 
-int RowScrollArea::text_height(const QString& text, int width) const
+qreal RowScrollArea::lay_out_lines(QTextLayout& layout, int width)
 {
-    if (text.isEmpty())
-        return fontMetrics().height();
-    QTextLayout layout(layout_text(text), font());
-    layout.setTextOption(wrap_option());
-    layout.setCacheEnabled(false);
     qreal height = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -109,6 +104,17 @@ int RowScrollArea::text_height(const QString& text, int width) const
         height += line.height();
     }
     layout.endLayout();
+    return height;
+}
+
+int RowScrollArea::text_height(const QString& text, int width) const
+{
+    if (text.isEmpty())
+        return fontMetrics().height();
+    QTextLayout layout(layout_text(text), font());
+    layout.setTextOption(wrap_option());
+    layout.setCacheEnabled(false);
+    const qreal height = lay_out_lines(layout, width);
     return std::max(fontMetrics().height(), int(std::ceil(height)));
 }
 
@@ -117,14 +123,7 @@ void RowScrollArea::draw_cell_text(QPainter& painter, const QString& text, const
 {
     QTextLayout layout(layout_text(text), font());
     layout.setTextOption(option);
-    qreal y = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-    }
-    layout.endLayout();
+    lay_out_lines(layout, width);
     painter.setPen(colour);
     painter.save();
     painter.setClipRect(cell.adjusted(BORDER, BORDER, -BORDER, -BORDER));

@@ -6,6 +6,7 @@
 #include <QTextOption>
 
 class QPainter;
+class QTextLayout;
 
 namespace leitkern {
 
@@ -38,6 +39,8 @@ protected:
     static QString layout_text(const QString& text);
     static QTextOption wrap_option();
     static void draw_groove(QPainter& painter, const QRect& rect);
+    // Stacks the lines wrapped at width from the top; returns their total height.
+    static qreal lay_out_lines(QTextLayout& layout, int width);
     int text_height(const QString& text, int width) const;
     // Draws the text wrapped at width inside the cell's border and spacing, clipped to it.
     void draw_cell_text(QPainter& painter, const QString& text, const QRect& cell, int width,
