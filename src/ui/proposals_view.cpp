@@ -304,15 +304,15 @@ void ProposalsView::show_proposal_detail(int index)
     QTextBlockFormat block;
     QTextCharFormat chars;
     for (const Run& run : detail_runs(entry, gui_.lang())) {
-        const StyleSpec spec = style_spec(run.style);
+        const StyleSpec look = style_spec(run.style);
         chars = QTextCharFormat();
-        chars.setFont(QFont(QStringLiteral("Tahoma"), spec.points, spec.bold ? QFont::Bold : QFont::Normal));
-        chars.setForeground(QColor(QLatin1String(spec.foreground)));
+        chars.setFont(QFont(QStringLiteral("Tahoma"), look.points, look.bold ? QFont::Bold : QFont::Normal));
+        chars.setForeground(QColor(QLatin1String(look.foreground)));
         block = QTextBlockFormat();
-        block.setTopMargin(spec.above);
-        block.setBottomMargin(spec.below);
-        if (spec.background)
-            block.setBackground(QColor(QLatin1String(spec.background)));
+        block.setTopMargin(look.above);
+        block.setBottomMargin(look.below);
+        if (look.background)
+            block.setBackground(QColor(QLatin1String(look.background)));
         // Every run ends with a line end, so each line carries the style of exactly one run,
         // its line end (and the shading of an empty line) included.
         QStringList lines = run.text.split(QLatin1Char('\n'));
