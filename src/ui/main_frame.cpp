@@ -4,6 +4,7 @@
 #include "ui/file_tree.h"
 #include "ui/flow_frame.h"
 #include "ui/instruction_gui.h"
+#include "ui/look.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -82,7 +83,7 @@ QWidget* MainFrame::build_header()
     auto* title = new QLabel(pick(gui_.lang(), QStringLiteral("Ruvur-Avuridoro Duzudividuz"),
                                   QStringLiteral("Codex Leitkern Instructions")),
                              texts);
-    title->setFont(QFont(QStringLiteral("Tahoma"), 13, QFont::Bold));
+    title->setFont(role_font(FontRole::Title));
     set_foreground(title, DARK_BLUE);
     auto* subtitle = new QLabel(
         pick(gui_.lang(),
@@ -166,6 +167,7 @@ FlowFrame* MainFrame::build_toolbar()
     toolbar_->flow_add(language_label, 12, 3);
 
     language_box_ = new QComboBox(toolbar_);
+    gui_.name(language_box_, QStringLiteral("Sprache"), QStringLiteral("Language"));
     language_box_->addItems({QStringLiteral("de"), QStringLiteral("en")});
     language_box_->setCurrentText(lang_code(gui.lang()));
     language_box_->setMinimumContentsLength(10);
@@ -209,9 +211,11 @@ QSplitter* MainFrame::build_panes()
     auto* tree_layout = new QVBoxLayout(tree_box);
     tree_layout->setContentsMargins(6, 6, 6, 6);
     tree_ = new FileTree(tree_box);
-    tree_layout->addWidget(tree_->make_filter_field(
-        pick(gui_.lang(), QStringLiteral("Filter: Datei oder Projekt"), QStringLiteral("Filter: file or project")),
-        tree_box));
+    gui_.name(tree_, QStringLiteral("Anweisungsdateien"), QStringLiteral("Instruction files"));
+    tree_layout->addWidget(
+        tree_->make_filter_field(pick(gui_.lang(), QStringLiteral("Filter: Datei oder Projekt"),
+                                      QStringLiteral("Filter: file or project")),
+                                 tree_box));
     tree_layout->addWidget(tree_);
     left_layout->addWidget(tree_box, 1);
 
