@@ -6,6 +6,7 @@
 #include "ui/instruction_gui.h"
 #include "ui/look.h"
 
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -23,6 +24,54 @@
 namespace leitkern {
 
 namespace {
+
+// A class of its own, so the accessibility factory below is asked before Qt's own one for
+// push buttons (factories are asked per class name, most derived first).
+class TabButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    using QPushButton::QPushButton;
+};
+
+// The tab buttons replace a tab strip, so assistive tools should meet them as page tabs
+// (selected when their page shows) rather than as check boxes, and pressing one must run
+// its click like a mouse would.
+class TabButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TabButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionDescription(const QString&) const override { return button()->text(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && button()->isEnabled())
+            button()->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+};
+
+QAccessibleInterface* tab_button_factory(const QString&, QObject* object)
+{
+    if (auto* button = qobject_cast<TabButton*>(object))
+        return new TabButtonAccessible(button);
+    return nullptr;
+}
 const QColor FACE(QStringLiteral("#ece9d8"));
 const QColor DARK_BLUE(QStringLiteral("#003c74"));
 
@@ -291,7 +340,12 @@ void MainFrame::add_visible_tab(QWidget* page, const QString& de, const QString&
 {
     const QString title = pick(gui_.lang(), de, en);
     notebook_->addWidget(page);
-    auto* button = new QPushButton(title, tab_button_bar_);
+    static const bool accessible = [] {
+        QAccessible::installFactory(tab_button_factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    auto* button = new TabButton(title, tab_button_bar_);
     button->setCheckable(true);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
@@ -400,3 +454,5 @@ QSplitter* MainFrame::panes() const
 }
 
 }  // namespace leitkern
+
+#include "main_frame.moc"

@@ -7,6 +7,7 @@
 #include "ui/contrast_table.h"
 #include "ui/contrast_view.h"
 #include "ui/instruction_gui.h"
+#include "ui/main_frame.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -15,6 +16,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTest>
 
 using namespace leitkern;
@@ -78,6 +80,27 @@ private Q_SLOTS:
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
         QVERIFY2(without_role.isEmpty(), qPrintable(without_role.join(QStringLiteral(", "))));
+    }
+
+    void tab_buttons_are_page_tabs_that_can_be_pressed()
+    {
+        GuiSession s;
+        s.start(QStringLiteral("en"));
+        QPushButton* help = nullptr;
+        for (const auto& [page, button] : s.gui->frame()->visible_tabs()) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(face->role(), QAccessible::PageTab);
+            QCOMPARE(face->text(QAccessible::Name), button->text());
+            QCOMPARE(bool(face->state().selected), page == s.gui->frame()->current_page());
+            if (page == s.gui->page(tab_key::HELP))
+                help = button;
+        }
+        QVERIFY(help);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(help);
+        QVERIFY(face->actionInterface());
+        face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(s.gui->frame()->current_page(), s.gui->page(tab_key::HELP));
+        QVERIFY(face->state().selected);
     }
 
     void table_rows_are_readable_as_cells()
