@@ -54,7 +54,6 @@ public:
     static QString contrast_bg(RowStatus status);
     static bool filter_match(const ContrastRow& row, const QString& filter);
 
-private:
     // The contrast of one record's content. The rows are a pure function of the record, so
     // they are recomputed only when the record's content changes, not on every keystroke.
     struct Cache {
@@ -71,6 +70,12 @@ private:
         QStringList right_cells;
     };
 
+    // The contrast of `record`; touches no widget, so it may run off the user-interface thread.
+    static Cache prepare(const InstructionRecord& record);
+    // Takes over a prepared contrast for the record about to be shown.
+    void adopt(Cache prepared);
+
+private:
     const Cache& contrast_for_current();
     void clear_search();
     void build_search_bar(QWidget* bar);
