@@ -113,12 +113,20 @@ bool BusyRunner::run(QWidget* parent, const QString& label, const QString& cance
     dialog.setAutoReset(false);
     if (cancel_text.isEmpty())
         dialog.setCancelButton(nullptr);
-    // The dialog's own timing starts with its first value; this one shows it without one.
+    // The dialog times its own showing from its first value only; show_timer covers work
+    // that reports no counts.
     dialog.setMinimumDuration(SHOW_AFTER_MS);
     InputBlocker blocker(&dialog);
-    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&progress] { progress.cancel(); });
+    QTimer show_timer;
+    show_timer.setSingleShot(true);
+    QObject::connect(&show_timer, &QTimer::timeout, &dialog, [&dialog] { dialog.show(); });
+    auto cancel = [&progress, &show_timer] {
+        progress.cancel();
+        show_timer.stop();
+    };
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, cancel);
     // Escape rejects the dialog without its canceled signal.
-    QObject::connect(&dialog, &QDialog::rejected, &dialog, [&progress] { progress.cancel(); });
+    QObject::connect(&dialog, &QDialog::rejected, &dialog, cancel);
 
     std::exception_ptr failure;
     std::unique_ptr<QThread> thread(QThread::create([&] {
@@ -131,16 +139,12 @@ bool BusyRunner::run(QWidget* parent, const QString& label, const QString& cance
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
 
-    QTimer show_timer;
-    show_timer.setSingleShot(true);
-    QObject::connect(&show_timer, &QTimer::timeout, &dialog, [&dialog] { dialog.show(); });
     QTimer update_timer;
     QObject::connect(&update_timer, &QTimer::timeout, &dialog, [&dialog, &progress] {
         const qsizetype total = progress.total();
         if (total <= 0 || progress.cancelled())
             return;
         dialog.setMaximum(int(total));
-        // setValue of a shown modal dialog processes events itself; the loop here does that.
         dialog.setValue(int(std::min(progress.done(), total)));
     });
 
