@@ -10,6 +10,7 @@
 #include "bench_gui_setup.h"
 #include "catalogue/catalogue.h"
 #include "contrast/audit.h"
+#include "ui/contrast_table.h"
 #include "ui/contrast_view.h"
 #include "ui/file_tree.h"
 #include "ui/instruction_gui.h"
@@ -104,7 +105,8 @@ int main(int argc, char* argv[])
     measure("refresh, core on the window thread", [&] { leitkern::build_catalogue(leitkern::ROOT()); });
     measure("refresh, window action", [&] { gui.refresh_all_data(); });
     measure("open large file, core on the window thread", [&] {
-        leitkern::ContrastView::prepare(gui.catalogue().records[index]);
+        leitkern::ContrastTable* table = gui.contrast_view()->table();
+        leitkern::ContrastView::prepare(gui.catalogue().records[index], table->font(), table->wrap_length());
         leitkern::PerfectView::prepare(gui.catalogue().records[index]);
     });
     measure("open large file, window action", [&] { Q_EMIT gui.tree()->entry_selected(index); });

@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace leitkern {
 
 namespace {
@@ -286,7 +288,7 @@ bool ContrastView::filter_match(const ContrastRow& row, const QString& filter)
     return to_text(row.status) == filter;
 }
 
-ContrastView::Cache ContrastView::prepare(const InstructionRecord& record)
+ContrastView::Cache ContrastView::prepare(const InstructionRecord& record, const QFont& font, int wrap)
 {
     Cache cache;
     cache.path = record.path;
@@ -304,6 +306,10 @@ ContrastView::Cache ContrastView::prepare(const InstructionRecord& record)
         cache.left_cells << cell_text(row, true);
         cache.right_cells << cell_text(row, false);
     }
+    if (wrap > 0) {
+        cache.heights = ContrastTable::measure_heights(cache.left_cells, cache.right_cells, wrap, font);
+        cache.heights_wrap = wrap;
+    }
     cache.valid = true;
     return cache;
 }
@@ -312,6 +318,8 @@ void ContrastView::adopt(Cache prepared)
 {
     cache_ = std::move(prepared);
     table_->clear_height_cache();
+    if (cache_.heights_wrap > 0)
+        table_->adopt_heights(std::exchange(cache_.heights, {}), cache_.heights_wrap);
 }
 
 const ContrastView::Cache& ContrastView::contrast_for_current()

@@ -13,6 +13,7 @@
 #include "ui/audit_export.h"
 #include "ui/busy_runner.h"
 #include "ui/contradictions_view.h"
+#include "ui/contrast_table.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
 #include "ui/edit_safety.h"
@@ -43,8 +44,11 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QThreadPool>
 
 #include <iostream>
+#include <memory>
+#include <utility>
 
 namespace leitkern {
 
@@ -479,14 +483,16 @@ void InstructionGui::open_record(int index)
         ContrastView::Cache contrast;
         QString perfect;
     };
+    const QFont font = contrast_view_->table()->font();
+    const int wrap = contrast_view_->table()->wrap_length();
     std::optional<Prepared> prepared = BusyRunner::compute<Prepared>(
         root_.get(),
         pick(lang_, QStringLiteral("Datei wird geöffnet ..."), QStringLiteral("Opening the file ...")),
         pick(lang_, QStringLiteral("Abbrechen"), QStringLiteral("Cancel")),
-        [&record](BusyProgress& progress) {
+        [&record, &font, wrap](BusyProgress& progress) {
             Prepared out;
             if (progress.report(0, 2))
-                out.contrast = ContrastView::prepare(record);
+                out.contrast = ContrastView::prepare(record, font, wrap);
             if (progress.report(1, 2))
                 out.perfect = PerfectView::prepare(record);
             progress.report(2, 2);
@@ -568,7 +574,10 @@ void InstructionGui::apply_catalogue(Catalogue fresh)
         previous = *shown;
     const QString remembered = previous ? previous->path : QString();
 
-    catalogue_ = std::move(fresh);
+    // Freeing the many strings of the previous catalogue takes long enough to be felt; a pool
+    // thread does it.
+    auto old = std::make_shared<Catalogue>(std::exchange(catalogue_, std::move(fresh)));
+    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
     current_index_ = -1;
     detached_current_.reset();
     _fill_tree();

@@ -11,6 +11,7 @@
 #include "catalogue/text.h"
 #include "contrast/contrast.h"
 #include "contrast/perfect.h"
+#include "ui/contrast_table.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
 #include "ui/editor_tab.h"
@@ -868,6 +869,19 @@ private Q_SLOTS:
         QCOMPARE(s.gui->perfect_view()->text_widget()->toPlainText(),
                  perfect_instruction_text(*s.gui->current()));
         QCOMPARE(s.gui->status_text(), QStringLiteral("AGENTS.md geladen."));
+
+        // The row heights measured off the window's thread are the ones the table measures.
+        ContrastTable* table = s.gui->contrast_view()->table();
+        auto heights = [table] {
+            QList<int> all;
+            for (int i = 0; i < table->row_count(); ++i)
+                all << table->row_height(i);
+            return all;
+        };
+        const QList<int> prepared = heights();
+        QVERIFY(prepared.size() > 1000);
+        table->clear_height_cache();
+        QCOMPARE(prepared, heights());
     }
 
     void language_switch_rebuilds_the_window_and_keeps_the_file()
