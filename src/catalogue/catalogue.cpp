@@ -350,11 +350,14 @@ QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& cent
     return out;
 }
 
-void _build_data(Catalogue& catalogue, const QString& root, CatalogueContent content)
+bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent content,
+                 const WorkProgress& progress)
 {
     const bool full = content == CatalogueContent::Full;
     const QString base = platform::native_path(root);
     for (const RootFile& file : ROOT_FILES()) {
+        if (progress && !progress(0, 0))
+            return false;
         const QString path = join(base, file.name);
         // Something other than a file under a central name (a folder, a pipe) cannot be read
         // as text; a pipe would even block.
@@ -396,8 +399,14 @@ void _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
     };
     std::vector<Loaded> loaded(static_cast<std::size_t>(paths.size()));
     std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> finished{0};
+    std::atomic<bool> stopped{false};
     auto work = [&] {
-        for (qsizetype i = next++; i < paths.size(); i = next++) {
+        for (qsizetype i = next++; i < paths.size() && !stopped; i = next++) {
+            if (progress && !progress(finished++, paths.size())) {
+                stopped = true;
+                break;
+            }
             Loaded& item = loaded[static_cast<std::size_t>(i)];
             try {
                 item.text = read_text_reusing(paths[i]);
@@ -424,6 +433,8 @@ void _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
     work();
     for (std::thread& t : threads)
         t.join();
+    if (stopped || (progress && !progress(paths.size(), paths.size())))
+        return false;
 
     catalogue.records.reserve(catalogue.records.size() + paths.size());
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -437,6 +448,7 @@ void _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
             record.compare = std::move(item.lines);
         catalogue.records.append(std::move(record));
     }
+    return true;
 }
 
 Catalogue build_catalogue(const QString& root, CatalogueContent content)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/work_progress.h"
 #include "catalogue/text.h"
 
 #include <QList>
@@ -68,9 +69,10 @@ QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& cent
 // the work after reading.
 enum class CatalogueContent { Full, TextsOnly };
 
-// Appends the root's files to `catalogue` (callers clear it first where needed).
-void _build_data(Catalogue& catalogue, const QString& root,
-                 CatalogueContent content = CatalogueContent::Full);
+// Appends the root's files to `catalogue` (callers clear it first where needed). False when
+// `progress` stopped the build; `catalogue` then holds part of the root and is to be dropped.
+bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent content = CatalogueContent::Full,
+                 const WorkProgress& progress = {});
 Catalogue build_catalogue(const QString& root, CatalogueContent content = CatalogueContent::Full);
 
 // The catalogue as `leitkern-cli list` prints it (the JSON array and a line end), handed

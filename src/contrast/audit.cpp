@@ -42,6 +42,12 @@ const QLatin1String
 
 QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root, const QString& lang)
 {
+    return *audit_rows(records, root, lang, WorkProgress());
+}
+
+std::optional<QList<AuditRow>> audit_rows(const QList<InstructionRecord>& records, const QString& root,
+                                          const QString& lang, const WorkProgress& progress)
+{
     const ReviewStatuses statuses = ReviewStatusStore(root).load_review_statuses();
     // The status file can list many files; a hash keeps the lookup per record constant.
     // The first entry of a key wins, as in a linear lookup.
@@ -56,9 +62,16 @@ QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QStrin
     // the report's time, so it is computed on all cores; the rows keep catalogue order.
     std::vector<ContrastMetrics> all_metrics(static_cast<std::size_t>(records.size()));
     std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> finished{0};
+    std::atomic<bool> stopped{false};
     auto work = [&] {
-        for (qsizetype i = next++; i < records.size(); i = next++)
+        for (qsizetype i = next++; i < records.size() && !stopped; i = next++) {
+            if (progress && !progress(finished++, records.size())) {
+                stopped = true;
+                break;
+            }
             all_metrics[static_cast<std::size_t>(i)] = semantic_contrast_metrics(records[i]);
+        }
     };
     const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> threads;
@@ -67,6 +80,8 @@ QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QStrin
     work();
     for (std::thread& t : threads)
         t.join();
+    if (stopped || (progress && !progress(records.size(), records.size())))
+        return std::nullopt;
 
     QList<AuditRow> rows;
     rows.reserve(records.size());

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "app/work_progress.h"
 #include "catalogue/catalogue.h"
 #include "contrast/contrast_values.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace leitkern {
 
@@ -32,6 +35,9 @@ struct AuditRow {
 // One row per record, in catalogue order. The review statuses of `root` are read once;
 // `lang` ("de"/"en") picks the review display values.
 QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root, const QString& lang);
+// The same rows; nothing when `progress` stopped the work.
+std::optional<QList<AuditRow>> audit_rows(const QList<InstructionRecord>& records, const QString& root,
+                                          const QString& lang, const WorkProgress& progress);
 
 // The exact bytes of a report file, so the window's export and the command line agree.
 QByteArray audit_json(const QList<AuditRow>& rows);

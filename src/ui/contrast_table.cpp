@@ -45,6 +45,25 @@ void ContrastTable::clear_height_cache()
     layout_valid_ = false;
 }
 
+QList<int> ContrastTable::measure_heights(const QStringList& left, const QStringList& right, int wrap,
+                                          const QFont& font)
+{
+    QList<int> heights;
+    heights.reserve(left.size());
+    for (qsizetype i = 0; i < left.size(); ++i) {
+        const int text = std::max(text_height(left[i], wrap, font), text_height(right.value(i), wrap, font));
+        heights.append(text + 2 * (BORDER + PAD_Y));
+    }
+    return heights;
+}
+
+void ContrastTable::adopt_heights(QList<int> heights, int wrap)
+{
+    height_cache_ = std::move(heights);
+    height_cache_wrap_ = wrap;
+    layout_valid_ = false;
+}
+
 int ContrastTable::wrap_length() const
 {
     return std::max(MIN_WRAP, (viewport()->width() - 48) / 2);

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -41,6 +42,12 @@ public:
     QRect cell_rect(int row, int column) override;
     // Forgets cached heights (call when the keyed rows belong to another content).
     void clear_height_cache();
+    // The heights of rows keyed 0..n-1 with these cell texts, as the table measures them at
+    // `wrap` in `font`; touches no widget, so it may run off the user-interface thread.
+    static QList<int> measure_heights(const QStringList& left, const QStringList& right, int wrap,
+                                      const QFont& font);
+    // Takes over heights from measure_heights, made for the rows about to be set.
+    void adopt_heights(QList<int> heights, int wrap);
 
     // max(180, (width - 48) / 2): the width at which cell texts wrap.
     int wrap_length() const;

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace leitkern {
 
@@ -338,31 +339,47 @@ bool ContrastView::filter_match(const ContrastRow& row, const QString& filter)
     return to_text(row.status) == filter;
 }
 
+ContrastView::Cache ContrastView::prepare(const InstructionRecord& record, const QFont& font, int wrap)
+{
+    Cache cache;
+    cache.path = record.path;
+    cache.title = record.title;
+    cache.project = record.project;
+    cache.group = record.group;
+    cache.text = record.text;
+    cache.rows = semantic_contrast_rows(record);
+    cache.metrics = contrast_metrics(cache.rows);
+    cache.search_texts.reserve(cache.rows.size());
+    cache.left_cells.reserve(cache.rows.size());
+    cache.right_cells.reserve(cache.rows.size());
+    for (const ContrastRow& row : std::as_const(cache.rows)) {
+        cache.search_texts << search_text(row);
+        cache.left_cells << cell_text(row, true);
+        cache.right_cells << cell_text(row, false);
+    }
+    if (wrap > 0) {
+        cache.heights = ContrastTable::measure_heights(cache.left_cells, cache.right_cells, wrap, font);
+        cache.heights_wrap = wrap;
+    }
+    cache.valid = true;
+    return cache;
+}
+
+void ContrastView::adopt(Cache prepared)
+{
+    cache_ = std::move(prepared);
+    table_->clear_height_cache();
+    if (cache_.heights_wrap > 0)
+        table_->adopt_heights(std::exchange(cache_.heights, {}), cache_.heights_wrap);
+}
+
 const ContrastView::Cache& ContrastView::contrast_for_current()
 {
     const InstructionRecord& record = *gui_.current();
     if (cache_.valid && cache_.path == record.path && cache_.title == record.title &&
         cache_.project == record.project && cache_.group == record.group && cache_.text == record.text)
         return cache_;
-
-    cache_ = Cache{};
-    cache_.path = record.path;
-    cache_.title = record.title;
-    cache_.project = record.project;
-    cache_.group = record.group;
-    cache_.text = record.text;
-    cache_.rows = semantic_contrast_rows(record);
-    cache_.metrics = contrast_metrics(cache_.rows);
-    cache_.search_texts.reserve(cache_.rows.size());
-    cache_.left_cells.reserve(cache_.rows.size());
-    cache_.right_cells.reserve(cache_.rows.size());
-    for (const ContrastRow& row : std::as_const(cache_.rows)) {
-        cache_.search_texts << search_text(row);
-        cache_.left_cells << cell_text(row, true);
-        cache_.right_cells << cell_text(row, false);
-    }
-    cache_.valid = true;
-    table_->clear_height_cache();
+    adopt(prepare(record));
     return cache_;
 }
 

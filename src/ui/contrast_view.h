@@ -2,6 +2,7 @@
 
 #include "contrast/contrast.h"
 
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -55,7 +56,6 @@ public:
     static QString contrast_bg(RowStatus status);
     static bool filter_match(const ContrastRow& row, const QString& filter);
 
-private:
     // The contrast of one record's content. The rows are a pure function of the record, so
     // they are recomputed only when the record's content changes, not on every keystroke.
     struct Cache {
@@ -70,8 +70,19 @@ private:
         QStringList search_texts;  // lower-cased search text of each row
         QStringList left_cells;
         QStringList right_cells;
+        // The table's row heights for the cells at `heights_wrap`; empty: measured when shown.
+        QList<int> heights;
+        int heights_wrap = -1;
     };
 
+    // The contrast of `record`, with the table's row heights when `wrap` is positive (as
+    // table()->wrap_length() and table()->font() give them). Touches no widget, so it may run
+    // off the user-interface thread.
+    static Cache prepare(const InstructionRecord& record, const QFont& font = QFont(), int wrap = -1);
+    // Takes over a prepared contrast for the record about to be shown.
+    void adopt(Cache prepared);
+
+private:
     const Cache& contrast_for_current();
     void clear_search();
     void build_search_bar(QWidget* bar);

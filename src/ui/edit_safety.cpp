@@ -1,6 +1,7 @@
 #include "ui/edit_safety.h"
 
 #include "app/platform.h"
+#include "ui/busy_runner.h"
 #include "ui/editor_tab.h"
 #include "ui/instruction_gui.h"
 #include "ui/paste_guard.h"
@@ -42,7 +43,14 @@ EditSafety::EditSafety(InstructionGui& gui) : QObject(&gui), gui_(gui), window_(
     // Editors write a file in several steps; one look after they are done is enough.
     settle_.setSingleShot(true);
     settle_.setInterval(150);
-    connect(&settle_, &QTimer::timeout, this, [this] { gui_.run_action([this] { on_file_changed(); }); });
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        // Work running in the background owns the window until it is done; look again then.
+        if (BusyRunner::active()) {
+            settle_.start();
+            return;
+        }
+        gui_.run_action([this] { on_file_changed(); });
+    });
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this](const QString& path) {
         // A replaced file drops out of the watch; take the new one in again.
         if (!watcher_.files().contains(path) && QFileInfo(path).isFile())

@@ -11,7 +11,9 @@
 #include "proposals/proposal_catalogue.h"
 #include "ui/about_dialog.h"
 #include "ui/audit_export.h"
+#include "ui/busy_runner.h"
 #include "ui/contradictions_view.h"
+#include "ui/contrast_table.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
 #include "ui/edit_safety.h"
@@ -42,8 +44,11 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QThreadPool>
 
 #include <iostream>
+#include <memory>
+#include <utility>
 
 namespace leitkern {
 
@@ -473,6 +478,47 @@ void InstructionGui::on_select(int index)
             frame_->tree()->clearSelection();
         return;
     }
+    open_record(index);
+}
+
+void InstructionGui::open_record(int index)
+{
+    // Small files open at once, as before; for a large one the side-by-side contrast and the
+    // perfect text take seconds and are made off this thread from a copy of the record.
+    const InstructionRecord record = catalogue_.records.at(index);
+    if (record.text.size() < OPEN_IN_BACKGROUND_CHARS || !contrast_view_ || !perfect_view_) {
+        load_record(index);
+        return;
+    }
+    struct Prepared {
+        ContrastView::Cache contrast;
+        QString perfect;
+    };
+    const QFont font = contrast_view_->table()->font();
+    const int wrap = contrast_view_->table()->wrap_length();
+    std::optional<Prepared> prepared = BusyRunner::compute<Prepared>(
+        root_.get(),
+        pick(lang_, QStringLiteral("Datei wird geöffnet ..."), QStringLiteral("Opening the file ...")),
+        pick(lang_, QStringLiteral("Abbrechen"), QStringLiteral("Cancel")),
+        [&record, &font, wrap](BusyProgress& progress) {
+            Prepared out;
+            if (progress.report(0, 2))
+                out.contrast = ContrastView::prepare(record, font, wrap);
+            if (progress.report(1, 2))
+                out.perfect = PerfectView::prepare(record);
+            progress.report(2, 2);
+            return out;
+        });
+    if (!prepared) {
+        if (current_index_ >= 0 && !detached_current_)
+            frame_->tree()->select_record(current_index_);
+        else
+            frame_->tree()->clearSelection();
+        set_status(pick(lang_, QStringLiteral("Öffnen abgebrochen."), QStringLiteral("Opening cancelled.")));
+        return;
+    }
+    contrast_view_->adopt(std::move(prepared->contrast));
+    perfect_view_->adopt(record, std::move(prepared->perfect));
     load_record(index);
 }
 
@@ -513,15 +559,38 @@ void InstructionGui::render_compare()
 
 void InstructionGui::refresh_all_data()
 {
+    // It follows a change on disk; the catalogue must not stay behind it, so it has no Cancel.
+    if (std::optional<Catalogue> fresh = read_catalogue(ROOT(), false))
+        apply_catalogue(std::move(*fresh));
+}
+
+std::optional<Catalogue> InstructionGui::read_catalogue(const QString& root, bool cancellable)
+{
+    return BusyRunner::compute<Catalogue>(
+        root_.get(),
+        pick(lang_, QStringLiteral("Anweisungen werden eingelesen ..."),
+             QStringLiteral("Reading the instructions ...")),
+        cancellable ? pick(lang_, QStringLiteral("Abbrechen"), QStringLiteral("Cancel")) : QString(),
+        [&root](BusyProgress& progress) {
+            Catalogue fresh;
+            leitkern::_build_data(fresh, root, CatalogueContent::Full, progress.callback());
+            return fresh;
+        });
+}
+
+void InstructionGui::apply_catalogue(Catalogue fresh)
+{
     std::optional<InstructionRecord> previous;
     if (const InstructionRecord* shown = current())
         previous = *shown;
     const QString remembered = previous ? previous->path : QString();
 
-    catalogue_ = Catalogue{};
+    // Freeing the many strings of the previous catalogue takes long enough to be felt; a pool
+    // thread does it.
+    auto old = std::make_shared<Catalogue>(std::exchange(catalogue_, std::move(fresh)));
+    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
     current_index_ = -1;
     detached_current_.reset();
-    _build_data();
     _fill_tree();
 
     const int index = remembered.isEmpty() ? -1 : catalogue_.index_of(remembered);
@@ -563,6 +632,14 @@ void InstructionGui::choose_instruction_root()
                      "No typical instruction files such as AGENTS.md were recognized in this folder. "
                      "Use it anyway?"))))
         return;
+    // The folder is read before it becomes the root: a cancelled reading changes nothing.
+    std::optional<Catalogue> fresh = read_catalogue(expand_user(folder), true);
+    if (!fresh) {
+        set_status(pick(lang_, QStringLiteral("Einlesen abgebrochen, der Anweisungsordner bleibt: "),
+                        QStringLiteral("Reading cancelled, the instruction folder stays: ")) +
+                   path_text(ROOT()));
+        return;
+    }
     const Result<void> stored = set_instruction_root(folder, true);
     if (!stored) {
         // The folder is in use for this run; only remembering it for the next start failed.
@@ -571,7 +648,7 @@ void InstructionGui::choose_instruction_root()
                         stored.error());
     }
     frame_->set_root_text(root_path_text());
-    refresh_all_data();
+    apply_catalogue(std::move(*fresh));
     set_status(pick(lang_, QStringLiteral("Anweisungsordner gesetzt: "),
                     QStringLiteral("Instruction folder set: ")) +
                path_text(ROOT()));

@@ -90,6 +90,9 @@ public:
     QString current_tab() const;
 
     // Catalogue and current record.
+    // From this size on a file chosen in the tree is prepared off the user-interface thread.
+    static constexpr qsizetype OPEN_IN_BACKGROUND_CHARS = 100000;
+
     Catalogue& catalogue();
     const InstructionRecord* current() const;
     bool dirty() const;
@@ -163,7 +166,13 @@ private:
     void _build_tabs();
     void _build_shortcuts();
     void _fill_tree();
+    // The catalogue of `root`, read off this thread; nothing when the user cancelled.
+    std::optional<Catalogue> read_catalogue(const QString& root, bool cancellable);
+    // Puts a freshly read catalogue in place and shows the open file again, or the first.
+    void apply_catalogue(Catalogue fresh);
     void on_select(int index);
+    // load_record for the user's choice of a file: a large one is prepared off this thread.
+    void open_record(int index);
     void _mark_dirty(bool modified);
     void _show_current();
     void close_secondary_windows();

@@ -77,16 +77,34 @@ PerfectView::PerfectView(InstructionGui& gui, QWidget* parent) : QWidget(parent)
     connect(&gui_, &InstructionGui::record_saved, this, &PerfectView::render);
 }
 
+QString PerfectView::prepare(const InstructionRecord& record)
+{
+    return perfect_instruction_text(record);
+}
+
+void PerfectView::adopt(const InstructionRecord& record, QString perfect)
+{
+    prepared_ = Prepared{record.path, record.title, record.project, record.text, std::move(perfect)};
+}
+
+QString PerfectView::perfect_for(const InstructionRecord& record) const
+{
+    if (prepared_ && prepared_->path == record.path && prepared_->title == record.title &&
+        prepared_->project == record.project && prepared_->text == record.text)
+        return prepared_->perfect;
+    return prepare(record);
+}
+
 QString PerfectView::current_perfect_text() const
 {
     const InstructionRecord* record = gui_.current();
-    return record ? perfect_instruction_text(*record) : QString();
+    return record ? perfect_for(*record) : QString();
 }
 
 void PerfectView::render()
 {
     const InstructionRecord* record = gui_.current();
-    perfect_->setPlainText(record ? perfect_instruction_text(*record) : NO_FILE);
+    perfect_->setPlainText(record ? perfect_for(*record) : NO_FILE);
 }
 
 void PerfectView::copy_perfect_text()

@@ -35,6 +35,11 @@ public:
     // Stages `record` (the one the preview showed) if it is still part of the catalogue.
     void stage_perfect_record(const InstructionRecord& record);
 
+    // The perfect text of `record`; touches no widget, so it may run off the user-interface thread.
+    static QString prepare(const InstructionRecord& record);
+    // Takes over a prepared perfect text for `record`, about to be shown.
+    void adopt(const InstructionRecord& record, QString perfect);
+
     QPlainTextEdit* text_widget() const { return perfect_; }
     // The most recently opened preview window, while it is open.
     QWidget* preview_window() const { return preview_; }
@@ -43,6 +48,16 @@ private:
     InstructionGui& gui_;
     QPlainTextEdit* perfect_ = nullptr;
     QPointer<QWidget> preview_;
+    // The last perfect text, with what it was made from.
+    struct Prepared {
+        QString path;
+        QString title;
+        QString project;
+        QString text;
+        QString perfect;
+    };
+    std::optional<Prepared> prepared_;
+    QString perfect_for(const InstructionRecord& record) const;
 };
 
 }  // namespace leitkern

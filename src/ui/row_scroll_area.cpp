@@ -3,6 +3,7 @@
 #include "ui/row_table_accessible.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -134,13 +135,19 @@ qreal RowScrollArea::lay_out_lines(QTextLayout& layout, int width)
 
 int RowScrollArea::text_height(const QString& text, int width) const
 {
+    return text_height(text, width, font());
+}
+
+int RowScrollArea::text_height(const QString& text, int width, const QFont& font)
+{
+    const int line = QFontMetrics(font).height();
     if (text.isEmpty())
-        return fontMetrics().height();
-    QTextLayout layout(layout_text(text), font());
+        return line;
+    QTextLayout layout(layout_text(text), font);
     layout.setTextOption(wrap_option());
     layout.setCacheEnabled(false);
     const qreal height = lay_out_lines(layout, width);
-    return std::max(fontMetrics().height(), int(std::ceil(height)));
+    return std::max(line, int(std::ceil(height)));
 }
 
 void RowScrollArea::draw_cell_text(QPainter& painter, const QString& text, const QRect& cell, int width,

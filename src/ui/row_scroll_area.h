@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTextOption>
 
+class QFont;
 class QPainter;
 class QTextLayout;
 
@@ -52,6 +53,8 @@ protected:
     // Stacks the lines wrapped at width from the top; returns their total height.
     static qreal lay_out_lines(QTextLayout& layout, int width);
     int text_height(const QString& text, int width) const;
+    // The same for any font; touches no widget, so it may run off the user-interface thread.
+    static int text_height(const QString& text, int width, const QFont& font);
     // Draws the text wrapped at width inside the cell's border and spacing, clipped to it.
     void draw_cell_text(QPainter& painter, const QString& text, const QRect& cell, int width,
                         const QTextOption& option, const QColor& colour) const;

@@ -2,11 +2,14 @@
 #include "catalogue/text.h"
 #include "contrast/audit.h"
 #include "contrast/review_status_store.h"
+#include "support/busy_cancel.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 #include "ui/audit_export.h"
 #include "ui/instruction_gui.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <memory>
@@ -50,6 +53,8 @@ private Q_SLOTS:
     void writes_the_core_bytes_data();
     void writes_the_core_bytes();
     void cancel_writes_nothing();
+    void cancel_while_working_writes_nothing_data();
+    void cancel_while_working_writes_nothing();
     void failure_shows_error_box_data();
     void failure_shows_error_box();
 };
@@ -117,6 +122,42 @@ void TestAuditExport::cancel_writes_nothing()
     QCOMPARE(s.prompter.kinds(), QStringList{"save"});
     QCOMPARE(s.prompter.log[0].text, QStringLiteral("|leitkerne-pruefbericht.csv"));
     QCOMPARE(s.gui->status_text(), QStringLiteral("vorher"));
+}
+
+void TestAuditExport::cancel_while_working_writes_nothing_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QByteArray>("earlier");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("no report yet, German")
+        << "de" << QByteArray() << "Prüfbericht abgebrochen, nichts geschrieben.";
+    QTest::newRow("earlier report kept, English")
+        << "en" << QByteArray("alter Bericht\n") << "Audit report cancelled, nothing written.";
+}
+
+void TestAuditExport::cancel_while_working_writes_nothing()
+{
+    QFETCH(QString, lang);
+    QFETCH(QByteArray, earlier);
+    QFETCH(QString, status);
+    Session s;
+    s.start(lang);
+    const QString name = QStringLiteral("leitkerne-pruefbericht.csv");
+    if (!earlier.isEmpty())
+        s.exports.write(name, earlier);
+    s.prompter.save_files.enqueue(s.exports.file(name));
+    {
+        CancelAtFirstReport cancel;
+        s.gui->export_audit_report(QStringLiteral("csv"));
+        QVERIFY(cancel.clicked());
+    }
+    const QStringList left =
+        QDir(s.exports.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(left, earlier.isEmpty() ? QStringList() : QStringList{name});
+    if (!earlier.isEmpty())
+        QCOMPARE(s.exports.read(name), earlier);
+    QCOMPARE(s.gui->status_text(), status);
+    QCOMPARE(s.prompter.kinds(), QStringList{"save"});
 }
 
 void TestAuditExport::failure_shows_error_box_data()

@@ -1,3 +1,4 @@
+#include "support/busy_cancel.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 #include "support/unwritable.h"
@@ -6,7 +7,11 @@
 #include "app/json_io.h"
 #include "app/platform.h"
 #include "app/settings.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/text.h"
+#include "contrast/contrast.h"
+#include "contrast/perfect.h"
+#include "ui/contrast_table.h"
 #include "ui/contrast_view.h"
 #include "ui/differences_tab.h"
 #include "ui/editor_tab.h"
@@ -14,6 +19,7 @@
 #include "ui/flow_frame.h"
 #include "ui/instruction_gui.h"
 #include "ui/main_frame.h"
+#include "ui/perfect_view.h"
 #include "ui/tooltip.h"
 #include "ui/window_fit.h"
 
@@ -25,6 +31,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -144,6 +151,13 @@ QStringList rows_of(const QTreeWidget* table)
         rows << item->text(0) + QLatin1Char('|') + item->text(1) + QLatin1Char('|') + item->text(2);
     }
     return rows;
+}
+
+QByteArray catalogue_json(const Catalogue& catalogue)
+{
+    QByteArray out;
+    write_catalogue_json(catalogue, [&out](const QByteArray& piece) { out += piece; });
+    return out;
 }
 
 // The hover help the widget would show now, empty when it has none.
@@ -778,6 +792,96 @@ private Q_SLOTS:
         QFile::remove(s.root.file(QStringLiteral("alpha/AGENTS.md")));
         s.gui->refresh_all_data();
         QCOMPARE(s.current_path(), s.root.file(QStringLiteral("AGENTS.md")));
+    }
+
+    void refresh_reads_the_catalogue_the_core_reads()
+    {
+        Session s;
+        s.start();
+        s.root.write_text(QStringLiteral("gamma/AGENTS.md"),
+                          QStringLiteral("# Gamma\n") + CENTRAL_RULE + "\n");
+        s.gui->refresh_all_data();
+        const Catalogue expected = build_catalogue(s.root.path());
+        QCOMPARE(catalogue_json(s.gui->catalogue()), catalogue_json(expected));
+        QCOMPARE(s.gui->catalogue().central_index, expected.central_index);
+        for (qsizetype i = 0; i < expected.records.size(); ++i)
+            QCOMPARE(s.gui->catalogue().records[i].compare, expected.records[i].compare);
+    }
+
+    void refresh_after_a_change_on_disk_has_no_cancel()
+    {
+        Session s;
+        s.start();
+        s.root.write_text(QStringLiteral("gamma/AGENTS.md"), QStringLiteral("# Gamma\n"));
+        CancelAtFirstReport cancel;
+        s.gui->refresh_all_data();
+        QVERIFY(!cancel.clicked());
+        QVERIFY(s.index_of(QStringLiteral("gamma/AGENTS.md")) >= 0);
+    }
+
+    void cancelled_reading_of_a_new_folder_keeps_the_old_one()
+    {
+        Session s;
+        TempRoot other;
+        other.write_text(QStringLiteral("AGENTS.md"), QStringLiteral("# Andere Regeln\n"));
+        s.start();
+        s.click(QStringLiteral("alpha/AGENTS.md"));
+        const QByteArray before = catalogue_json(s.gui->catalogue());
+        s.prompter.folders.enqueue(other.path());
+        {
+            CancelAtFirstReport cancel;
+            s.gui->choose_instruction_root();
+            QVERIFY(cancel.clicked());
+        }
+        QCOMPARE(ROOT(), s.root.path());
+        QVERIFY(!QFileInfo::exists(APP_CONFIG_FILE()));
+        QCOMPARE(catalogue_json(s.gui->catalogue()), before);
+        QCOMPARE(s.current_path(), s.root.file(QStringLiteral("alpha/AGENTS.md")));
+        QCOMPARE(s.gui->frame()->root_text(), QStringLiteral("Anweisungsordner: ") + native(s.root.path()));
+        QCOMPARE(s.gui->status_text(), QStringLiteral("Einlesen abgebrochen, der Anweisungsordner bleibt: ") +
+                                           native(s.root.path()));
+    }
+
+    void a_large_file_opens_off_the_window_thread_and_can_be_cancelled()
+    {
+        Session s;
+        QString large = QStringLiteral("# Gross\n");
+        for (int i = 0; large.size() < InstructionGui::OPEN_IN_BACKGROUND_CHARS; ++i)
+            large += QStringLiteral("- Regel %1 gilt nur fuer das grosse Projekt.\n").arg(i);
+        s.root.write_text(QStringLiteral("gross/AGENTS.md"), large);
+        s.start();
+        s.click(QStringLiteral("alpha/AGENTS.md"));
+        {
+            CancelAtFirstReport cancel;
+            s.click(QStringLiteral("gross/AGENTS.md"));
+            QVERIFY(cancel.clicked());
+        }
+        QCOMPARE(s.current_path(), s.root.file(QStringLiteral("alpha/AGENTS.md")));
+        QCOMPARE(s.gui->tree()->currentItem(),
+                 s.gui->tree()->item_for(s.index_of(QStringLiteral("alpha/AGENTS.md"))));
+        QVERIFY(s.gui->editor()->editor_text().contains(LOCAL_RULE));
+        QCOMPARE(s.gui->status_text(), QStringLiteral("Öffnen abgebrochen."));
+
+        s.click(QStringLiteral("gross/AGENTS.md"));
+        QCOMPARE(s.current_path(), s.root.file(QStringLiteral("gross/AGENTS.md")));
+        QCOMPARE(s.gui->editor()->editor_text(), large);
+        QCOMPARE(s.gui->contrast_view()->shown_rows(), semantic_contrast_rows(*s.gui->current()));
+        QCOMPARE(s.gui->perfect_view()->text_widget()->toPlainText(),
+                 perfect_instruction_text(*s.gui->current()));
+        QCOMPARE(s.gui->status_text(), QStringLiteral("AGENTS.md geladen."));
+
+        // The row heights measured off the window's thread are the ones the table measures.
+        ContrastTable* table = s.gui->contrast_view()->table();
+        auto heights = [table] {
+            QList<int> all;
+            for (int i = 0; i < table->row_count(); ++i)
+                all << table->row_height(i);
+            return all;
+        };
+        const QList<int> prepared = heights();
+        QVERIFY(prepared.size() > 1000);
+        table->clear_height_cache();
+        QCOMPARE(prepared, heights());
     }
 
     void language_switch_rebuilds_the_window_and_keeps_the_file()
