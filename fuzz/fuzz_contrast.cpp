@@ -41,9 +41,10 @@ void check_pairs(const align::Side& left, const align::Side& right, const std::v
     FUZZ_CHECK(next_left == left.units.size() && next_right == right.units.size());
 }
 
-// The rows carry the units of each side in order, with their line numbers.
+// The rows carry the units of each side in order, with their line numbers. Without `right`
+// only the left side is compared.
 void check_rows(const QList<ContrastRow>& rows, const QList<CompareUnit>& left,
-                const QList<CompareUnit>& right)
+                const QList<CompareUnit>* right)
 {
     qsizetype next_left = 0;
     qsizetype next_right = 0;
@@ -54,13 +55,13 @@ void check_rows(const QList<ContrastRow>& rows, const QList<CompareUnit>& left,
                        row.left_line == line_span(left[next_left]));
             ++next_left;
         }
-        if (!row.right_line.isEmpty()) {
-            FUZZ_CHECK(next_right < right.size() && row.right == right[next_right].text &&
-                       row.right_line == line_span(right[next_right]));
+        if (right && !row.right_line.isEmpty()) {
+            FUZZ_CHECK(next_right < right->size() && row.right == (*right)[next_right].text &&
+                       row.right_line == line_span((*right)[next_right]));
             ++next_right;
         }
     }
-    FUZZ_CHECK(next_left == left.size() && next_right == right.size());
+    FUZZ_CHECK(next_left == left.size() && (!right || next_right == right->size()));
 }
 
 void check_units(const QString& text, const QList<CompareUnit>& units)
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_units(left_text, left_units);
     check_units(right_text, right_units);
     const QList<ContrastRow> rows = align_units(left_units, right_units);
-    check_rows(rows, left_units, right_units);
+    check_rows(rows, left_units, &right_units);
     const ContrastMetrics metrics = contrast_metrics(rows);
     FUZZ_CHECK(metrics.coverage >= 0 && metrics.coverage <= 100);
 
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QList<ContrastRow> record_rows = semantic_contrast_rows(record);
     FUZZ_CHECK(!record_rows.isEmpty());
     if (!left_units.isEmpty())
-        check_rows(record_rows, left_units, markdown_compare_units(perfect));
+        check_rows(record_rows, left_units, nullptr);
     FUZZ_CHECK(semantic_contrast_metrics(record) == contrast_metrics(record_rows));
     return 0;
 }

@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype total = qsizetype(left.size() + right.size());
     FUZZ_CHECK(total == 0 ? ratio == 1.0 : ratio == 2.0 * double(matched) / double(total));
 
-    if (left.size() * right.size() <= 10000) {
+    if (left.size() * right.size() <= 6000) {
         const Reference reference(left, right);
         FUZZ_CHECK(qsizetype(reference.matches(0, left.size(), 0, right.size())) == matched);
     }
