@@ -83,7 +83,8 @@ NameParts name_parts(const QString& path)
     return parts;
 }
 
-const QDir::Filters ALL_ENTRIES = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+[[maybe_unused]] const QDir::Filters ALL_ENTRIES =
+    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
 
 QString join(const QString& base, const QString& name)
 {

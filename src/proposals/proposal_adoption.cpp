@@ -101,18 +101,20 @@ ActionOutcome adopt_memory_proposal(const CorrectionStore& store, const MemoryPr
     entry.retention_days = PROPOSAL_RETENTION_DAYS;
 
     try {
-        entry = run_correction(store, make_correction_id(now, proposal.title_de), [&](const QString&) {
-            PlannedCorrection plan;
-            plan.entry = entry;
-            for (const QString& target : targets) {
-                const QString text = read_rewritable_text(target);
-                std::optional<QByteArray> bytes;
-                if (!has_heading(text, heading))
-                    bytes = encode_text(text_with_section(text, heading, body));
-                plan.changes.append({QStringLiteral("append_memory_proposal"), target, bytes});
-            }
-            return plan;
-        });
+        entry = run_correction(
+            store, make_correction_id(now, proposal.title_de),
+            [&, &heading = heading, &body = body](const QString&) {
+                PlannedCorrection plan;
+                plan.entry = entry;
+                for (const QString& target : targets) {
+                    const QString text = read_rewritable_text(target);
+                    std::optional<QByteArray> bytes;
+                    if (!has_heading(text, heading))
+                        bytes = encode_text(text_with_section(text, heading, body));
+                    plan.changes.append({QStringLiteral("append_memory_proposal"), target, bytes});
+                }
+                return plan;
+            });
     } catch (const FileError& e) {
         outcome = stop_action(ActionOutcome::Kind::Failed, prompter,
                               pick(lang_from_value(lang), QStringLiteral("Übernahme fehlgeschlagen"),
