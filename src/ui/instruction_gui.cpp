@@ -26,6 +26,7 @@
 #include "ui/proposals_view.h"
 #include "ui/qt_translations.h"
 #include "ui/questions_tab.h"
+#include "ui/repetitions_window.h"
 #include "ui/tooltip.h"
 #include "ui/widget_prompter.h"
 #include "ui/window_fit.h"
@@ -270,6 +271,10 @@ void InstructionGui::close_secondary_windows()
 
 void InstructionGui::_build_ui()
 {
+    // The repetitions window is built anew in the new language, where the old one was.
+    std::optional<RepetitionsWindow::State> repetitions;
+    if (repetitions_window_ && repetitions_window_->isVisible())
+        repetitions = repetitions_window_->state();
     close_secondary_windows();
     pages_.clear();
     if (QWidget* old = root_->takeCentralWidget())
@@ -304,6 +309,10 @@ void InstructionGui::_build_ui()
     render_contradictions();
     frame_->sync_visible_tabs();
     Q_EMIT ui_rebuilt();
+    if (repetitions) {
+        show_repetitions();
+        repetitions_window_->restore(*repetitions);
+    }
 }
 
 void InstructionGui::_build_menu()
@@ -332,6 +341,9 @@ void InstructionGui::_build_menu()
     add(file, QStringLiteral("&Beenden"), QStringLiteral("E&xit"), [this] {
         root_->close();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* tools = bar->addMenu(pick(lang_, QStringLiteral("&Extras"), QStringLiteral("&Tools")));
+    add(tools, QStringLiteral("&Wiederholungen…"), QStringLiteral("&Repetitions…"),
+        [this] { show_repetitions(); });
     QMenu* help = bar->addMenu(pick(lang_, QStringLiteral("&Hilfe"), QStringLiteral("&Help")));
     add(help, QStringLiteral("&Ausführliche Hilfe"), QStringLiteral("&Detailed help"), [this] {
         show_help();
@@ -463,6 +475,21 @@ void InstructionGui::on_select(int index)
         return;
     }
     load_record(index);
+}
+
+bool InstructionGui::open_record_at_line(int index, int line)
+{
+    if (index < 0 || index >= catalogue_.records.size())
+        return false;
+    if (index != current_index_ || detached_current_) {
+        if (!safety_->may_drop_edits(QStringLiteral("Ungespeichert"),
+                                     QStringLiteral("Aenderungen verwerfen?")))
+            return false;
+        frame_->tree()->select_record(index);
+        load_record(index);
+    }
+    jump_to_editor_line(line);
+    return true;
 }
 
 void InstructionGui::load_record(int index)
@@ -699,6 +726,19 @@ void InstructionGui::show_info()
     (new AboutDialog(lang_code(lang_), root_.get()))->show();
 }
 
+void InstructionGui::show_repetitions()
+{
+    if (!repetitions_window_) {
+        repetitions_window_ = new RepetitionsWindow(*this, root_.get());
+        repetitions_window_->show();
+        repetitions_window_->analyse();
+    } else {
+        repetitions_window_->show();
+    }
+    repetitions_window_->raise();
+    repetitions_window_->activateWindow();
+}
+
 void InstructionGui::export_audit_report(const QString& format)
 {
     leitkern::export_audit_report(*this, format);
@@ -744,6 +784,11 @@ ContradictionsView* InstructionGui::contradictions_view() const
 ProposalsView* InstructionGui::proposals_view() const
 {
     return proposals_view_;
+}
+
+RepetitionsWindow* InstructionGui::repetitions_window() const
+{
+    return repetitions_window_;
 }
 
 InstructionGui::ViewState& InstructionGui::view_state()
