@@ -5,9 +5,9 @@ namespace leitkern::cli {
 const QList<Command>& commands()
 {
     static const QList<Command> list = {
-        list_command(),   perfect_command(), contrast_command(), audit_command(),
-        issues_command(), history_command(), apply_command(),    undo_command(),
-        adopt_command(),  stage_command(),   review_command(),   retention_command(),
+        list_command(),    perfect_command(),   contrast_command(), audit_command(), issues_command(),
+        history_command(), apply_command(),     undo_command(),     adopt_command(), stage_command(),
+        review_command(),  retention_command(), repeats_command(),  lift_command(),
     };
     return list;
 }

@@ -24,5 +24,7 @@ Command adopt_command();
 Command stage_command();
 Command review_command();
 Command retention_command();
+Command repeats_command();
+Command lift_command();
 
 }  // namespace leitkern::cli

@@ -43,9 +43,12 @@ struct Context {
     QString root;            // the settled instruction root (already checked to exist)
     QString lang;            // "de" or "en"
     bool yes = false;
-    QString format;   // --format, empty when not given
-    QString output;   // --output
-    QString fail_on;  // --fail-on
+    QString format;        // --format, empty when not given
+    QString output;        // --output
+    QString fail_on;       // --fail-on
+    QString min_projects;  // --min-projects
+    QString kind;          // --kind
+    QString wording;       // --wording
     QIODevice* out;
     QIODevice* err;
 

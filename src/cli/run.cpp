@@ -17,7 +17,8 @@ namespace {
 
 const QStringList VALUE_OPTIONS = {
     QStringLiteral("--root"),   QStringLiteral("--lang"),    QStringLiteral("--format"),
-    QStringLiteral("--output"), QStringLiteral("--fail-on"),
+    QStringLiteral("--output"), QStringLiteral("--fail-on"), QStringLiteral("--min-projects"),
+    QStringLiteral("--kind"),   QStringLiteral("--wording"),
 };
 const QStringList FLAG_OPTIONS = {QStringLiteral("--yes")};
 
@@ -73,6 +74,12 @@ std::optional<int> prepare(Context& ctx, const Command& command, const QStringLi
             ctx.output = value;
         } else if (arg == QLatin1String("--fail-on")) {
             ctx.fail_on = value;
+        } else if (arg == QLatin1String("--min-projects")) {
+            ctx.min_projects = value;
+        } else if (arg == QLatin1String("--kind")) {
+            ctx.kind = value;
+        } else if (arg == QLatin1String("--wording")) {
+            ctx.wording = value;
         }
     }
     if (ctx.positional.size() < command.min_args)

@@ -1,0 +1,67 @@
+#include "cli/commands.h"
+#include "cli/context.h"
+
+#include "repetitions/repeat_report.h"
+#include "repetitions/repetitions.h"
+
+namespace leitkern::cli {
+
+namespace {
+
+const QStringList FORMATS = {QStringLiteral("json"), QStringLiteral("csv"), QStringLiteral("html")};
+const QList<RepeatKind> KINDS = {RepeatKind::Repeated, RepeatKind::Central, RepeatKind::Meaning};
+
+int run_repeats(Context& ctx)
+{
+    const QString format = ctx.format.isEmpty() ? QStringLiteral("json") : ctx.format;
+    if (!FORMATS.contains(format))
+        throw UsageError{QStringLiteral("--format erwartet json, csv oder html, nicht %1.").arg(format)};
+    RepeatOptions options;
+    if (!ctx.min_projects.isEmpty()) {
+        bool ok = false;
+        const int k = ctx.min_projects.trimmed().toInt(&ok);
+        if (!ok || k < 1)
+            throw UsageError{QStringLiteral("--min-projects erwartet eine ganze Zahl ab 1, nicht %1.")
+                                 .arg(ctx.min_projects)};
+        // Given explicitly, the minimum holds for every kind, lines equal to a central line too.
+        options.min_projects = k;
+        options.min_central_projects = k;
+    }
+    std::optional<RepeatKind> kind;
+    if (!ctx.kind.isEmpty()) {
+        for (const RepeatKind candidate : KINDS)
+            if (repeat_kind_name(candidate) == ctx.kind)
+                kind = candidate;
+        if (!kind)
+            throw UsageError{
+                QStringLiteral("--kind erwartet repeated, central oder meaning, nicht %1.").arg(ctx.kind)};
+    }
+
+    QList<RepeatRow> rows = repeat_rows(ctx.catalogue(), options);
+    if (kind)
+        rows.removeIf([&](const RepeatRow& row) { return row.kind != *kind; });
+    if (format == QLatin1String("json"))
+        ctx.write_out(repeats_json(rows) + '\n');
+    else
+        ctx.write_out(repeats_report(rows, format, ctx.lang));
+    return EXIT_OK;
+}
+
+}  // namespace
+
+Command repeats_command()
+{
+    return {
+        .name = QStringLiteral("repeats"),
+        .usage = QStringLiteral("repeats [OPTIONEN]"),
+        .description =
+            QStringLiteral("Wiederholungen über Projekte hinweg; --min-projects K (Standard 2), "
+                           "--kind repeated|central|meaning, --format json|csv|html (Standard json)"),
+        .options = {QStringLiteral("--min-projects"), QStringLiteral("--kind"), QStringLiteral("--format")},
+        .min_args = 0,
+        .max_args = 0,
+        .run = run_repeats,
+    };
+}
+
+}  // namespace leitkern::cli
