@@ -9,6 +9,7 @@
 #include "corrections/corrections.h"
 #include "proposals/proposal_adoption.h"
 #include "proposals/proposal_catalogue.h"
+#include "repetitions/lift.h"
 #include "ui/about_dialog.h"
 #include "ui/audit_export.h"
 #include "ui/contradictions_view.h"
@@ -707,6 +708,19 @@ void InstructionGui::apply_selected_proposal()
             render_history();
         },
         [this](const QString& text) { set_status(text); });
+}
+
+void InstructionGui::lift_repeat_row(const RepeatRow& row, const QString& wording)
+{
+    const InstructionRecord* open = current();
+    const QString unsaved_path = dirty_ && open ? open->path : QString();
+    const ActionOutcome outcome = leitkern::lift_repeat_row(CorrectionStore(ROOT()), catalogue_, row, wording,
+                                                            lang_code(lang_), unsaved_path, *prompter_);
+    finish_action(
+        outcome, *prompter_, [this] { refresh_all_data(); },
+        [this](const QString& text) { set_status(text); });
+    if (outcome.history_changed && !outcome.refresh)
+        Q_EMIT history_changed();
 }
 
 void InstructionGui::jump_to_editor_line(int line)

@@ -3,6 +3,7 @@
 #include "app/lang.h"
 #include "app/prompter.h"
 #include "catalogue/catalogue.h"
+#include "repetitions/repetitions.h"
 
 #include <QImage>
 #include <QObject>
@@ -111,6 +112,9 @@ public:
     void apply_selected_issue();
     void undo_last_correction();
     void apply_selected_proposal();
+    // Moves a repeated rule into the central AGENTS.md (`wording` picks a "same meaning"
+    // group's wording) as one correction that the undo takes back.
+    void lift_repeat_row(const RepeatRow& row, const QString& wording);
     void jump_to_editor_line(int line);
     void show_help();
     void show_info();

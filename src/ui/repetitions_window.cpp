@@ -34,6 +34,7 @@ const QColor MEMBER_FOREGROUND(QStringLiteral("#003c74"));
 
 constexpr int PATH_ROLE = Qt::UserRole + 1;
 constexpr int LINE_ROLE = Qt::UserRole + 2;
+constexpr int WORDING_ROLE = Qt::UserRole + 3;
 
 enum OccurrenceColumn { PROJECT, FILE, LINE, TEXT, SIMILARITY, OCCURRENCE_COLUMNS };
 
@@ -193,6 +194,7 @@ void RepetitionsWindow::build()
             [this](QTreeWidgetItem* item) { gui_.run_action([this, item] { open_occurrence(item); }); });
     connect(occurrences_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         open_button_->setEnabled(item && !item->data(FILE, PATH_ROLE).toString().isEmpty());
+        update_lift_button();
     });
     lower_column->addWidget(occurrences_, 1);
 
@@ -219,11 +221,23 @@ void RepetitionsWindow::build()
         buttons->addWidget(button);
         return button;
     };
-    open_button_ = add_button(QStringLiteral("Ö&ffnen"), QStringLiteral("&Open"),
+    open_button_ = add_button(QStringLiteral("&Öffnen"), QStringLiteral("&Open"),
                               QStringLiteral("Öffnet das gewählte Vorkommen im Editor an seiner Zeile."),
                               QStringLiteral("Opens the selected occurrence in the editor at its line."),
                               [this] { open_selected_occurrence(); });
     open_button_->setEnabled(false);
+    lift_button_ = add_button(
+        QStringLiteral("In Leitkerne ü&bernehmen…"), QStringLiteral("&Lift to central…"),
+        QStringLiteral("Schreibt die gewählte Regel in den Abschnitt \"Aus Projekten übernommen\" der "
+                       "zentralen AGENTS.md und entfernt sie aus allen Projektdateien. Vorher werden alle "
+                       "betroffenen Dateien aufgelistet; \"Letzte Korrektur rückgängig\" nimmt alles "
+                       "zurück. Bei sinngleichen Regeln gilt die gewählte Fassung."),
+        QStringLiteral("Writes the selected rule into the section \"Aus Projekten übernommen\" of the "
+                       "central AGENTS.md and removes it from every project file. All affected files are "
+                       "listed first; \"Undo last correction\" takes everything back. For same-meaning "
+                       "rules the selected wording is used."),
+        [this] { lift_selected_row(); });
+    lift_button_->setEnabled(false);
     analyse_button_ = add_button(
         QStringLiteral("&Neu analysieren"), QStringLiteral("&Analyse again"),
         QStringLiteral("Sucht die Wiederholungen in den Dateien im Speicher noch einmal."),
@@ -345,6 +359,7 @@ void RepetitionsWindow::show_occurrences()
 {
     occurrences_->clear();
     open_button_->setEnabled(false);
+    update_lift_button();
     const RepeatRow* row = selected_row();
     if (!row) {
         details_->setText(text(QStringLiteral("Keine Zeile gewählt."), QStringLiteral("No row selected.")));
@@ -360,13 +375,15 @@ void RepetitionsWindow::show_occurrences()
                           .arg(row->wording));
 
     const QDir root(ROOT());
-    auto occurrence_item = [&root](const RepeatOccurrence& occurrence, bool with_similarity) {
+    auto occurrence_item = [&root](const RepeatOccurrence& occurrence, bool with_similarity,
+                                   const QString& wording) {
         auto* item = new QTreeWidgetItem(
             {occurrence.project, platform::native_path(root.relativeFilePath(occurrence.path)),
              QString::number(occurrence.line), occurrence.text,
              with_similarity ? similarity_text(occurrence.similarity) : QString()});
         item->setData(FILE, PATH_ROLE, occurrence.path);
         item->setData(FILE, LINE_ROLE, occurrence.line);
+        item->setData(TEXT, WORDING_ROLE, wording);
         item->setTextAlignment(LINE, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(SIMILARITY, Qt::AlignRight | Qt::AlignVCenter);
         return item;
@@ -378,7 +395,7 @@ void RepetitionsWindow::show_occurrences()
     if (!meaning) {
         QList<QTreeWidgetItem*> items;
         for (const RepeatOccurrence& occurrence : row->occurrences)
-            items << occurrence_item(occurrence, false);
+            items << occurrence_item(occurrence, false, QString());
         occurrences_->addTopLevelItems(items);
         return;
     }
@@ -388,6 +405,7 @@ void RepetitionsWindow::show_occurrences()
              text(QStringLiteral("%1 Projekte"), QStringLiteral("%1 projects")).arg(member.projects),
              QString(), member.wording, similarity_text(member.similarity)});
         head->setTextAlignment(SIMILARITY, Qt::AlignRight | Qt::AlignVCenter);
+        head->setData(TEXT, WORDING_ROLE, member.wording);
         QFont bold = head->font(TEXT);
         bold.setBold(true);
         for (int c = 0; c < OCCURRENCE_COLUMNS; ++c) {
@@ -395,10 +413,41 @@ void RepetitionsWindow::show_occurrences()
             head->setFont(c, bold);
         }
         for (const RepeatOccurrence& occurrence : member.occurrences)
-            head->addChild(occurrence_item(occurrence, true));
+            head->addChild(occurrence_item(occurrence, true, member.wording));
         occurrences_->addTopLevelItem(head);
         head->setExpanded(true);
     }
+    update_lift_button();
+}
+
+void RepetitionsWindow::update_lift_button()
+{
+    const RepeatRow* row = selected_row();
+    // A row of an older analysis may name lines that have moved since.
+    lift_button_->setEnabled(row && row->kind != RepeatKind::Central && !analysing());
+}
+
+QString RepetitionsWindow::lift_wording() const
+{
+    const RepeatRow* row = selected_row();
+    if (!row || row->kind != RepeatKind::Meaning || row->members.isEmpty())
+        return {};
+    if (const QTreeWidgetItem* item = occurrences_->currentItem()) {
+        const QString picked = item->data(TEXT, WORDING_ROLE).toString();
+        if (!picked.isEmpty())
+            return picked;
+    }
+    return row->members.first().wording;
+}
+
+void RepetitionsWindow::lift_selected_row()
+{
+    const RepeatRow* row = selected_row();
+    if (!row || row->kind == RepeatKind::Central || analysing())
+        return;
+    // The row is copied: the refresh after the lift analyses again and replaces the rows.
+    const RepeatRow lifted = *row;
+    gui_.lift_repeat_row(lifted, lift_wording());
 }
 
 bool RepetitionsWindow::open_selected_occurrence()
@@ -429,6 +478,7 @@ bool RepetitionsWindow::open_occurrence(QTreeWidgetItem* item)
 
 void RepetitionsWindow::update_summary()
 {
+    update_lift_button();
     if (analysing()) {
         summary_->setText(text(QStringLiteral("Analysiere …"), QStringLiteral("Analysing …")));
         return;

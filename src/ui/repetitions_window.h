@@ -63,6 +63,13 @@ public:
     QTreeWidget* occurrences() const { return occurrences_; }
     QPushButton* analyse_button() const { return analyse_button_; }
     QPushButton* open_button() const { return open_button_; }
+    QPushButton* lift_button() const { return lift_button_; }
+    // The wording a lift of the selected row takes: for a "same meaning" row the one of the
+    // selected wording entry (or of the entry above the selected occurrence), else its first;
+    // empty for other rows.
+    QString lift_wording() const;
+    // Lifts the selected row into the central file after the question listing every file.
+    void lift_selected_row();
     QLabel* summary() const { return summary_; }
 
 Q_SIGNALS:
@@ -75,6 +82,7 @@ private:
     void show_occurrences();
     bool open_occurrence(QTreeWidgetItem* item);
     void update_summary();
+    void update_lift_button();
     QString text(const QString& de, const QString& en) const;
 
     InstructionGui& gui_;
@@ -88,6 +96,7 @@ private:
     QTreeWidget* occurrences_ = nullptr;
     QPushButton* analyse_button_ = nullptr;
     QPushButton* open_button_ = nullptr;
+    QPushButton* lift_button_ = nullptr;
     QPushButton* close_button_ = nullptr;
     QLabel* summary_ = nullptr;
     // Only the newest analysis is shown; older ones that finish later are dropped.

@@ -10,6 +10,7 @@
 #include "ui/tooltip.h"
 
 #include <QAction>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +92,15 @@ struct Session {
     }
 
     int record(const QString& relative) const { return gui->catalogue().index_of(root.file(relative)); }
+
+    QMap<QString, QByteArray> files() const
+    {
+        QMap<QString, QByteArray> out;
+        for (const char* name :
+             {"AGENTS.md", "alpha/AGENTS.md", "beta/AGENTS.md", "gamma/AGENTS.md", "delta/AGENTS.md"})
+            out.insert(QString::fromLatin1(name), root.read(QString::fromLatin1(name)));
+        return out;
+    }
 };
 
 // The shown rows as "kind projects wording".
@@ -462,6 +472,111 @@ private Q_SLOTS:
         QCOMPARE(window->rows().size(), 6);
     }
 
+    void lift_moves_the_rule_and_undo_takes_it_back_data()
+    {
+        QTest::addColumn<QString>("row");  // "repeated" or "meaning", then the wording entry picked
+        QTest::addColumn<int>("member");   // -1: none picked
+        QTest::addColumn<QString>("lifted");
+        QTest::addColumn<QStringList>("changed");
+        QTest::newRow("repeated line")
+            << "repeated" << -1 << TESTS
+            << QStringList{"AGENTS.md", "alpha/AGENTS.md", "beta/AGENTS.md", "gamma/AGENTS.md"};
+        QTest::newRow("same meaning, first wording")
+            << "meaning" << -1 << RELEASE_A
+            << QStringList{"AGENTS.md", "alpha/AGENTS.md", "beta/AGENTS.md", "gamma/AGENTS.md"};
+        QTest::newRow("same meaning, wording picked")
+            << "meaning" << 1 << RELEASE_B
+            << QStringList{"AGENTS.md", "alpha/AGENTS.md", "beta/AGENTS.md", "gamma/AGENTS.md"};
+    }
+    void lift_moves_the_rule_and_undo_takes_it_back()
+    {
+        QFETCH(QString, row);
+        QFETCH(int, member);
+        QFETCH(QString, lifted);
+        QFETCH(QStringList, changed);
+        Session s;
+        s.start();
+        const QMap<QString, QByteArray> before = s.files();
+        RepetitionsWindow* window = s.open();
+        QVERIFY(window);
+        const bool meaning = row == QLatin1String("meaning");
+        const QString id = meaning ? id_of(window, RepeatKind::Meaning, QStringLiteral("vor jedem release"))
+                                   : id_of(window, RepeatKind::Repeated, QStringLiteral("immer die tests"));
+        QVERIFY(window->select_row(id));
+        if (member >= 0)
+            window->occurrences()->setCurrentItem(window->occurrences()->topLevelItem(member)->child(0));
+        QVERIFY(window->lift_button()->isEnabled());
+
+        s.prompter.answers.enqueue(true);
+        QTest::mouseClick(window->lift_button(), Qt::LeftButton);
+        const ScriptedPrompter::Entry* question = s.prompter.last(QStringLiteral("question"));
+        QVERIFY(question);
+        for (const QString& file : changed)
+            QVERIFY2(question->text.contains(QDir::toNativeSeparators(s.root.file(file))), qPrintable(file));
+        QVERIFY(!question->text.contains(QStringLiteral("delta")));
+
+        const QMap<QString, QByteArray> after = s.files();
+        const QString central = QString::fromUtf8(after.value(QStringLiteral("AGENTS.md")));
+        QVERIFY(central.contains(QStringLiteral("Aus Projekten übernommen")));
+        QVERIFY2(central.contains(lifted), qPrintable(central));
+        for (const QString& file : changed.mid(1))
+            QVERIFY(after.value(file) != before.value(file));
+        QCOMPARE(after.value(QStringLiteral("delta/AGENTS.md")),
+                 before.value(QStringLiteral("delta/AGENTS.md")));
+        // The catalogue was read again and the window analysed it.
+        QTRY_VERIFY(!window->analysing());
+        QCOMPARE(window->rows().size() < 6, true);
+        QCOMPARE(s.gui->catalogue().records.at(s.record(QStringLiteral("AGENTS.md"))).text, central);
+
+        s.prompter.answers.enqueue(true);
+        s.gui->undo_last_correction();
+        QCOMPARE(s.files(), before);
+        QTRY_VERIFY(!window->analysing());
+        QCOMPARE(window->rows().size(), 6);
+    }
+
+    void lift_answered_no_changes_nothing()
+    {
+        Session s;
+        s.start();
+        const QMap<QString, QByteArray> before = s.files();
+        RepetitionsWindow* window = s.open();
+        QVERIFY(window);
+        QVERIFY(window->select_row(id_of(window, RepeatKind::Repeated, QStringLiteral("commits"))));
+        s.prompter.answers.enqueue(false);
+        QTest::mouseClick(window->lift_button(), Qt::LeftButton);
+        QCOMPARE(s.prompter.kinds(), QStringList{QStringLiteral("question")});
+        QCOMPARE(s.files(), before);
+    }
+
+    void lift_is_offered_for_repeated_and_meaning_rows_only_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("wording");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("repeated") << int(RepeatKind::Repeated) << "commits" << true;
+        QTest::newRow("same meaning") << int(RepeatKind::Meaning) << "vor jedem" << true;
+        QTest::newRow("repeats central") << int(RepeatKind::Central) << "vor dem" << false;
+    }
+    void lift_is_offered_for_repeated_and_meaning_rows_only()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, wording);
+        QFETCH(bool, offered);
+        Session s;
+        s.start();
+        RepetitionsWindow* window = s.open();
+        QVERIFY(window);
+        QVERIFY(!window->lift_button()->isEnabled());
+        QVERIFY(window->select_row(id_of(window, RepeatKind(kind), wording)));
+        QCOMPARE(window->lift_button()->isEnabled(), offered);
+        // Not while an analysis is under way: its rows may name lines that moved.
+        window->analyse();
+        QVERIFY(!window->lift_button()->isEnabled());
+        QTRY_VERIFY(!window->analysing());
+        QCOMPARE(window->lift_button()->isEnabled(), offered);
+    }
+
     void every_control_has_help_and_a_name_data()
     {
         QTest::addColumn<QString>("lang");
@@ -475,8 +590,9 @@ private Q_SLOTS:
         s.start(lang);
         RepetitionsWindow* window = s.open();
         QVERIFY(window);
-        const QList<QWidget*> controls{window->filter_field(), window->table(), window->occurrences(),
-                                       window->open_button(), window->analyse_button()};
+        const QList<QWidget*> controls{window->filter_field(), window->table(),
+                                       window->occurrences(),  window->open_button(),
+                                       window->lift_button(),  window->analyse_button()};
         for (QWidget* control : controls) {
             QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
             QVERIFY2(!tip_text(control).isEmpty(), qPrintable(control->accessibleName()));
