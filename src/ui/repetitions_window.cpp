@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -79,6 +80,12 @@ RepetitionsWindow::~RepetitionsWindow() = default;
 QString RepetitionsWindow::text(const QString& de, const QString& en) const
 {
     return pick(gui_.lang(), de, en);
+}
+
+QString RepetitionsWindow::projects_text(int count) const
+{
+    return count == 1 ? text(QStringLiteral("1 Projekt"), QStringLiteral("1 project"))
+                      : text(QStringLiteral("%1 Projekte"), QStringLiteral("%1 projects")).arg(count);
 }
 
 void RepetitionsWindow::build()
@@ -367,18 +374,19 @@ void RepetitionsWindow::show_occurrences()
         occurrences_->setRootIsDecorated(false);
         return;
     }
-    details_->setText(text(QStringLiteral("%1 – %2 Projekte, %3 Vorkommen: %4"),
-                           QStringLiteral("%1 – %2 projects, %3 occurrences: %4"))
-                          .arg(repeat_kind_label(row->kind, lang_code(gui_.lang())))
-                          .arg(row->projects)
-                          .arg(row->occurrences.size())
-                          .arg(row->wording));
+    details_->setText(
+        text(QStringLiteral("%1 – %2, %3 Vorkommen: %4"), QStringLiteral("%1 – %2, %3 occurrences: %4"))
+            .arg(repeat_kind_label(row->kind, lang_code(gui_.lang())), projects_text(row->projects))
+            .arg(row->occurrences.size())
+            .arg(row->wording));
 
-    const QDir root(ROOT());
+    // Relative to the root even when the root was given as a relative path.
+    const QDir root(QFileInfo(ROOT()).absoluteFilePath());
     auto occurrence_item = [&root](const RepeatOccurrence& occurrence, bool with_similarity,
                                    const QString& wording) {
         auto* item = new QTreeWidgetItem(
-            {occurrence.project, platform::native_path(root.relativeFilePath(occurrence.path)),
+            {occurrence.project,
+             platform::native_path(root.relativeFilePath(QFileInfo(occurrence.path).absoluteFilePath())),
              QString::number(occurrence.line), occurrence.text,
              with_similarity ? similarity_text(occurrence.similarity) : QString()});
         item->setData(FILE, PATH_ROLE, occurrence.path);
@@ -400,10 +408,9 @@ void RepetitionsWindow::show_occurrences()
         return;
     }
     for (const RepeatMember& member : row->members) {
-        auto* head = new QTreeWidgetItem(
-            {text(QStringLiteral("Fassung"), QStringLiteral("Wording")),
-             text(QStringLiteral("%1 Projekte"), QStringLiteral("%1 projects")).arg(member.projects),
-             QString(), member.wording, similarity_text(member.similarity)});
+        auto* head = new QTreeWidgetItem({text(QStringLiteral("Fassung"), QStringLiteral("Wording")),
+                                          projects_text(member.projects), QString(), member.wording,
+                                          similarity_text(member.similarity)});
         head->setTextAlignment(SIMILARITY, Qt::AlignRight | Qt::AlignVCenter);
         head->setData(TEXT, WORDING_ROLE, member.wording);
         QFont bold = head->font(TEXT);

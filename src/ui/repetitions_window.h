@@ -84,6 +84,7 @@ private:
     void update_summary();
     void update_lift_button();
     QString text(const QString& de, const QString& en) const;
+    QString projects_text(int count) const;
 
     InstructionGui& gui_;
     QList<RepeatRow> rows_;
