@@ -288,15 +288,34 @@ void RepetitionsWindow::restore(const State& state)
 
 void RepetitionsWindow::analyse()
 {
-    const int generation = ++generation_;
+    ++generation_;
+    // One analysis at a time: a large root takes long and much memory, and a request made
+    // meanwhile is served by one fresh run when the current one ends.
+    if (!worker_running_)
+        start_worker();
+    update_summary();
+}
+
+void RepetitionsWindow::start_worker()
+{
+    const int generation = generation_;
+    worker_running_ = true;
     auto promise = std::make_shared<QPromise<Analysis>>();
     auto* watcher = new QFutureWatcher<Analysis>(this);
     connect(watcher, &QFutureWatcher<Analysis>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
-        if (generation != generation_ || watcher->future().resultCount() == 0)
+        worker_running_ = false;
+        if (generation != generation_) {
+            start_worker();
             return;
-        const Analysis result = watcher->future().result();
-        gui_.run_action([this, &result] { apply(result.rows, result.elapsed_ms); });
+        }
+        // A failed analysis ends the wait too; the rows shown stay as they were.
+        shown_generation_ = generation;
+        gui_.run_action([this, watcher] {
+            const Analysis result = watcher->future().result();
+            apply(result.rows, result.elapsed_ms);
+        });
+        update_summary();
     });
     watcher->setFuture(promise->future());
     // The copy shares the records' data; the worker only reads it. The global pool is
@@ -315,7 +334,6 @@ void RepetitionsWindow::analyse()
         }
         promise->finish();
     });
-    update_summary();
 }
 
 bool RepetitionsWindow::analysing() const

@@ -78,6 +78,7 @@ Q_SIGNALS:
 
 private:
     void build();
+    void start_worker();
     void apply(const QList<RepeatRow>& rows, qint64 elapsed_ms);
     void show_occurrences();
     bool open_occurrence(QTreeWidgetItem* item);
@@ -103,6 +104,7 @@ private:
     // Only the newest analysis is shown; older ones that finish later are dropped.
     int generation_ = 0;
     int shown_generation_ = 0;
+    bool worker_running_ = false;
     qint64 elapsed_ms_ = 0;
     QString pending_selection_;
 };

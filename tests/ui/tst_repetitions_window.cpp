@@ -428,6 +428,8 @@ private Q_SLOTS:
         QVERIFY(window->select_row(commits));
         s.gui->editor()->moveCursor(QTextCursor::End);
         s.gui->editor()->insertPlainText(COMMITS + QLatin1Char('\n'));
+        // The save's request arrives while an analysis of the old texts is still running.
+        window->analyse();
         s.gui->save_current();
         QTRY_VERIFY(!window->analysing());
         QCOMPARE(window->selected_row()->id, commits);
@@ -525,7 +527,7 @@ private Q_SLOTS:
                  before.value(QStringLiteral("delta/AGENTS.md")));
         // The catalogue was read again and the window analysed it.
         QTRY_VERIFY(!window->analysing());
-        QCOMPARE(window->rows().size() < 6, true);
+        QVERIFY(window->rows().size() < 6);
         QCOMPARE(s.gui->catalogue().records.at(s.record(QStringLiteral("AGENTS.md"))).text, central);
 
         s.prompter.answers.enqueue(true);
