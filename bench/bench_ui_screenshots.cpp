@@ -1,6 +1,6 @@
 // Screenshots of every tab of the main window, of the About window and of the repetitions
 // window in one language.
-// Usage: bench_ui_screenshots ROOT LANG OUTDIR
+// Usage: bench_ui_screenshots ROOT LANG OUTDIR [WIDTHxHEIGHT]
 // Writes OUTDIR/<tab key>.png for the nine tabs, OUTDIR/about.png when "Info" opens a
 // window of its own and OUTDIR/repetitions.png of the repetitions window with its first row
 // selected. Run offscreen or under xvfb-run.
@@ -55,7 +55,7 @@ QWidget* other_window(const QWidget* main)
 int main(int argc, char* argv[])
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_ui_screenshots ROOT LANG OUTDIR\n");
+        std::fprintf(stderr, "usage: bench_ui_screenshots ROOT LANG OUTDIR [WIDTHxHEIGHT]\n");
         return 2;
     }
     QTemporaryDir settings;
@@ -73,6 +73,11 @@ int main(int argc, char* argv[])
     leitkern::InstructionGui gui(leitkern::InstructionGui::Options{&prompter, lang});
     QMainWindow* window = gui.window();
     show_bench_window(window);
+    if (argc > 4) {
+        const QStringList size = QString::fromLocal8Bit(argv[4]).split(QLatin1Char('x'));
+        if (size.size() == 2 && size[0].toInt() > 0 && size[1].toInt() > 0)
+            window->resize(size[0].toInt(), size[1].toInt());
+    }
     settle();
 
     // A project file shows both row styles of the differences and a fuller side by side.

@@ -1,6 +1,7 @@
 #include "ui/about_dialog.h"
 
 #include "app/constants.h"
+#include "ui/look.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -74,7 +75,7 @@ AboutDialog::AboutDialog(const QString& lang, QWidget* parent, UrlOpener open_ur
 
     QLabel* name = label(tr(APP_NAME_DE, APP_NAME_EN));
     name->setObjectName(QStringLiteral("product_name"));
-    name->setFont(QFont(QStringLiteral("Tahoma"), 10, QFont::Bold));
+    name->setFont(role_font(FontRole::DialogTitle));
     set_foreground(name, QColor(0x00, 0x3c, 0x74));
     column->addWidget(name);
 

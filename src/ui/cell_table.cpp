@@ -24,6 +24,7 @@ void CellTable::set_rows(QList<Row> rows)
     rows_ = std::move(rows);
     layout_valid_ = false;
     ensure_layout();
+    rows_replaced();
     viewport()->update();
 }
 

@@ -29,6 +29,8 @@ public:
     // Replaces the rows; the scroll position stays where it was, as far as the rows reach.
     void set_rows(QList<Row> rows);
     int row_count() const override { return int(rows_.size()); }
+    int column_count() const override { return columns_; }
+    QString cell_text(int row, int column) const override { return rows_.at(row).cells.value(column); }
     const Row& row(int index) const { return rows_.at(index); }
     void set_row_background(int index, const QColor& colour);
 
@@ -42,7 +44,7 @@ public:
     int column_left(int column) const;
     int column_width(int column) const;
     // The cell in viewport coordinates at the present scroll position.
-    QRect cell_rect(int row, int column);
+    QRect cell_rect(int row, int column) override;
 
 Q_SIGNALS:
     void row_pressed(int index);

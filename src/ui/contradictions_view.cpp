@@ -6,6 +6,7 @@
 #include "corrections/retention_setting.h"
 #include "ui/cell_table.h"
 #include "ui/instruction_gui.h"
+#include "ui/look.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -114,6 +115,7 @@ ContradictionsView::ContradictionsView(InstructionGui& gui, QWidget* parent) : Q
     panes_->addWidget(build_table_pane());
 
     details_ = new QTextBrowser(panes_);
+    gui_.name(details_, QStringLiteral("Details des Widerspruchs"), QStringLiteral("Contradiction details"));
     details_->setOpenLinks(false);
     details_->setOpenExternalLinks(false);
     details_->setLineWrapMode(QTextEdit::WidgetWidth);
@@ -147,6 +149,7 @@ void ContradictionsView::build_controls(QWidget* controls)
         controls));
     row->addSpacing(4);
     retention_ = new RetentionBox(controls);
+    gui_.name(retention_, QStringLiteral("Aufbewahrung in Tagen"), QStringLiteral("Retention in days"));
     retention_->show_days(CorrectionStore(ROOT()).load_retention_days());
     gui_.tip(
         retention_,
@@ -216,7 +219,7 @@ QWidget* ContradictionsView::build_table_pane()
     };
     for (int k = 0; k < titles.size(); ++k) {
         auto* label = new QLabel(pick(gui_.lang(), titles[k].first, titles[k].second), header);
-        label->setFont(QFont(QStringLiteral("Tahoma"), 9, QFont::Bold));
+        label->setFont(role_font(FontRole::Heading));
         label->setFrameStyle(QFrame::Panel | QFrame::Raised);
         label->setLineWidth(1);
         label->setMargin(0);
@@ -234,6 +237,7 @@ QWidget* ContradictionsView::build_table_pane()
     auto* body_layout = new QVBoxLayout(body);
     body_layout->setContentsMargins(1, 1, 1, 1);
     table_ = new CellTable(3, CellTable::Borders::Row, body);
+    gui_.name(table_, QStringLiteral("Widersprüche"), QStringLiteral("Contradictions"));
     table_->set_stretch(COLUMN_STRETCH);
     body_layout->addWidget(table_);
     // The header spans the body's columns, not its scroll bar, so the columns line up.
@@ -268,6 +272,7 @@ QWidget* ContradictionsView::build_history_pane()
     column->addWidget(label);
 
     history_ = new QTreeWidget(pane);
+    gui_.name(history_, QStringLiteral("Korrekturverlauf"), QStringLiteral("Correction history"));
     history_->setColumnCount(3);
     history_->setHeaderLabels({pick(gui_.lang(), QStringLiteral("Zeit"), QStringLiteral("Time")),
                                pick(gui_.lang(), QStringLiteral("Status"), QStringLiteral("Status")),

@@ -26,9 +26,16 @@ void ContrastTable::set_rows(QList<Row> rows)
     rows_ = std::move(rows);
     layout_valid_ = false;
     ensure_layout();
+    rows_replaced();
     verticalScrollBar()->setValue(0);
     viewport()->unsetCursor();
     viewport()->update();
+}
+
+QRect ContrastTable::cell_rect(int row, int column)
+{
+    const int width = column_width();
+    return QRect(column * width, row_top(row) - verticalScrollBar()->value(), width, row_height(row));
 }
 
 void ContrastTable::clear_height_cache()

@@ -33,6 +33,12 @@ public:
     void set_rows(QList<Row> rows);
     const QList<Row>& rows() const { return rows_; }
     int row_count() const override { return int(rows_.size()); }
+    int column_count() const override { return 2; }
+    QString cell_text(int row, int column) const override
+    {
+        return column == 0 ? rows_.at(row).left : rows_.at(row).right;
+    }
+    QRect cell_rect(int row, int column) override;
     // Forgets cached heights (call when the keyed rows belong to another content).
     void clear_height_cache();
 

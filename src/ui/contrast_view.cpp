@@ -5,6 +5,7 @@
 #include "contrast/review_status_store.h"
 #include "ui/contrast_table.h"
 #include "ui/instruction_gui.h"
+#include "ui/look.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -13,8 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace leitkern {
 
@@ -115,6 +119,7 @@ ContrastView::ContrastView(InstructionGui& gui, QWidget* parent) : QWidget(paren
 void ContrastView::build_search_bar(QWidget* bar)
 {
     auto* grid = new QGridLayout(bar);
+    search_grid_ = grid;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(3);
@@ -124,51 +129,65 @@ void ContrastView::build_search_bar(QWidget* bar)
         new QLabel(pick(gui_.lang(), QStringLiteral("Eintragssuche:"), QStringLiteral("Entry search:")), bar),
         0, 0, Qt::AlignLeft);
     search_ = new QLineEdit(bar);
+    gui_.name(search_, QStringLiteral("Eintragssuche"), QStringLiteral("Entry search"));
+    // Room for a few words; a row too narrow for it wraps the buttons into a second row.
+    search_->setMinimumWidth(search_->fontMetrics().averageCharWidth() * 18);
     grid->addWidget(search_, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Filter:"), bar), 0, 2, Qt::AlignRight);
 
     filter_ = new QComboBox(bar);
+    gui_.name(filter_, QStringLiteral("Filter"), QStringLiteral("Filter"));
     filter_->addItems(FILTER_VALUES);
     filter_->setMinimumContentsLength(18);
     filter_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     grid->addWidget(filter_, 0, 3, Qt::AlignRight);
 
+    // The buttons, the count and the review box move as one piece: behind the filter when the
+    // row is wide enough, else into a row of their own below it.
+    search_tail_ = new QWidget(bar);
+    auto* tail = new QHBoxLayout(search_tail_);
+    tail->setContentsMargins(0, 0, 0, 0);
+    tail->setSpacing(6);
     clear_button_ = gui_.make_button(
-        bar, QStringLiteral("Leeren"), QStringLiteral("Clear"), [this] { clear_search(); },
+        search_tail_, QStringLiteral("Leeren"), QStringLiteral("Clear"), [this] { clear_search(); },
         QStringLiteral("Leert die Eintragssuche und zeigt wieder alle Zeilen des aktuellen "
                        "Filters."),
         QStringLiteral("Clears entry search and shows all rows for the current filter again."));
-    grid->addWidget(clear_button_, 0, 4, Qt::AlignRight);
     previous_button_ = gui_.make_button(
-        bar, QStringLiteral("Voriger"), QStringLiteral("Previous"), [this] { jump_contrast_match(-1); },
+        search_tail_, QStringLiteral("Voriger"), QStringLiteral("Previous"),
+        [this] { jump_contrast_match(-1); },
         QStringLiteral("Springt zum vorherigen sichtbaren Treffer oder zur vorherigen "
                        "Vergleichszeile. Tastenkürzel: Shift+F3."),
         QStringLiteral("Jumps to the previous visible hit or comparison row. Shortcut: "
                        "Shift+F3."));
-    grid->addWidget(previous_button_, 0, 5, Qt::AlignRight);
     next_button_ = gui_.make_button(
-        bar, QStringLiteral("Nächster"), QStringLiteral("Next"), [this] { jump_contrast_match(+1); },
+        search_tail_, QStringLiteral("Nächster"), QStringLiteral("Next"), [this] { jump_contrast_match(+1); },
         QStringLiteral("Springt zum nächsten sichtbaren Treffer oder zur nächsten "
                        "Vergleichszeile. Tastenkürzel: F3."),
         QStringLiteral("Jumps to the next visible hit or comparison row. Shortcut: F3."));
-    grid->addWidget(next_button_, 0, 6, Qt::AlignRight);
 
-    count_ = new QLabel(bar);
-    grid->addWidget(count_, 0, 7, Qt::AlignLeft);
-    auto* review_label = new QLabel(QStringLiteral("Review:"), bar);
+    count_ = new QLabel(search_tail_);
+    // As wide as the widest count, so nothing beside it moves while typing.
+    count_->setMinimumWidth(count_->fontMetrics().horizontalAdvance(QStringLiteral("00000/00000 Eintraege")));
+    tail->addWidget(count_);
+    tail->addStretch(1);
+    auto* review_label = new QLabel(QStringLiteral("Review:"), search_tail_);
     review_label->setContentsMargins(4, 0, 0, 0);
-    grid->addWidget(review_label, 0, 8, Qt::AlignRight);
-    review_ = new QComboBox(bar);
+    tail->addWidget(review_label);
+    review_ = new QComboBox(search_tail_);
+    gui_.name(review_, QStringLiteral("Review-Status"), QStringLiteral("Review status"));
     review_->addItems(ReviewStatusStore::display_values(lang_code(gui_.lang())));
     review_->setMinimumContentsLength(12);
     review_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    grid->addWidget(review_, 0, 9, Qt::AlignRight);
+    tail->addWidget(review_);
+    grid->addWidget(search_tail_, 0, 4);
+    bar->installEventFilter(this);
 
     metrics_ = new QLabel(bar);
     metrics_->setMinimumWidth(1);
     // Wraps instead of being cut off in a narrow window.
     metrics_->setWordWrap(true);
-    grid->addWidget(metrics_, 1, 0, 1, 10);
+    grid->addWidget(metrics_, 2, 0, 1, 5);
 
     connect(search_, &QLineEdit::textChanged, this, [this] { gui_.run_action([this] { render(); }); });
     // Enter in the search steps to the next hit, like F3.
@@ -191,7 +210,7 @@ void ContrastView::build_table(QWidget* frame)
     auto* header_row = new QHBoxLayout(header);
     header_row->setContentsMargins(0, 0, 0, 0);
     header_row->setSpacing(0);
-    QFont header_font(QStringLiteral("Tahoma"), 9, QFont::Bold);
+    const QFont header_font = role_font(FontRole::Heading);
     for (const auto& [de, en] :
          {std::pair{QStringLiteral("Meine MD"), QStringLiteral("My MD")},
           std::pair{QStringLiteral("Neue MD für Codex"), QStringLiteral("New MD for Codex")}}) {
@@ -205,6 +224,8 @@ void ContrastView::build_table(QWidget* frame)
     grid->addWidget(header, 0, 0);
 
     table_ = new ContrastTable(frame);
+    gui_.name(table_, QStringLiteral("Gegenüberstellung von Meine MD und Neue MD für Codex"),
+              QStringLiteral("My MD and New MD for Codex side by side"));
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->on_left_click = [this](const QString& span) {
         gui_.run_action([this, span] {
@@ -230,6 +251,37 @@ void ContrastView::build_table(QWidget* frame)
     });
     connect(inner, &QScrollBar::valueChanged, scroll_, &QScrollBar::setValue);
     connect(scroll_, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+}
+
+bool ContrastView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == search_tail_->parentWidget())
+        arrange_search_bar(static_cast<QResizeEvent*>(event)->size().width());
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContrastView::arrange_search_bar(int width)
+{
+    // One row needs the search field at its smallest, everything else at its natural width.
+    int one_row = search_tail_->sizeHint().width() + 4 * search_grid_->horizontalSpacing();
+    for (int column = 0; column < 4; ++column) {
+        const QWidget* widget = search_grid_->itemAtPosition(0, column)->widget();
+        one_row += widget == search_ ? search_->minimumWidth() : widget->sizeHint().width();
+    }
+    const bool wrap = width < one_row;
+    int row = 0;
+    int column = 0;
+    int row_span = 0;
+    int column_span = 0;
+    search_grid_->getItemPosition(search_grid_->indexOf(search_tail_), &row, &column, &row_span,
+                                  &column_span);
+    if (wrap == (row == 1))
+        return;
+    search_grid_->removeWidget(search_tail_);
+    if (wrap)
+        search_grid_->addWidget(search_tail_, 1, 0, 1, 5);
+    else
+        search_grid_->addWidget(search_tail_, 0, 4);
 }
 
 QString ContrastView::count_text() const

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,6 +75,9 @@ private:
     const Cache& contrast_for_current();
     void clear_search();
     void build_search_bar(QWidget* bar);
+    // Puts the buttons behind the filter or, when `width` is too narrow, into a row below.
+    void arrange_search_bar(int width);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void build_table(QWidget* frame);
     void apply_light(Light ampel);
 
@@ -88,6 +92,8 @@ private:
     QComboBox* filter_ = nullptr;
     QComboBox* review_ = nullptr;
     QLabel* count_ = nullptr;
+    QGridLayout* search_grid_ = nullptr;
+    QWidget* search_tail_ = nullptr;
     QLabel* metrics_ = nullptr;
     QPushButton* clear_button_ = nullptr;
     QPushButton* previous_button_ = nullptr;

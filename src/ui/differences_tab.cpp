@@ -27,6 +27,8 @@ DifferencesTab::DifferencesTab(InstructionGui& gui, QWidget* parent)
     connect(&gui, &InstructionGui::record_saved, this, [this, &gui] { render(gui.current()); });
 
     compare_->setColumnCount(3);
+    gui.name(compare_, QStringLiteral("Unterschiede zu den Leitkernen"),
+             QStringLiteral("Differences to the central rules"));
     compare_->setHeaderLabels({pick(gui.lang(), QStringLiteral("Typ"), QStringLiteral("Type")),
                                pick(gui.lang(), QStringLiteral("Zeile"), QStringLiteral("Line")),
                                pick(gui.lang(), QStringLiteral("Text"), QStringLiteral("Text"))});

@@ -197,6 +197,15 @@ int FlowFrame::heightForWidth(int width) const
     return arrange(inner).height + margins.top() + margins.bottom();
 }
 
+bool FlowFrame::event(QEvent* event)
+{
+    // A child whose size hint changed (a new text, a font that arrived late) asks its parent
+    // for a new layout; without a layout of our own that request comes here.
+    if (event->type() == QEvent::LayoutRequest)
+        schedule_reflow();
+    return QFrame::event(event);
+}
+
 void FlowFrame::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);

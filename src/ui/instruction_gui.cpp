@@ -69,6 +69,10 @@ InstructionGui::InstructionGui(const Options& options)
         prompter_ = own_prompter_.get();
     }
 
+    // Before the first widget exists: a font set on the application later reaches the widgets
+    // that already exist only once the event loop runs, so the first window would keep the
+    // platform's font while every later one gets ours.
+    apply_look();
     root_ = std::make_unique<QMainWindow>();
     root_->setWindowTitle(pick(lang_, QStringLiteral("Ruvur-Avuridoro Duzudividuz - Editor"),
                                QStringLiteral("Codex Leitkern Instructions - Editor")));
@@ -77,7 +81,6 @@ InstructionGui::InstructionGui(const Options& options)
     safety_ = new EditSafety(*this);
     apply_window_icon(root_.get());
     logo_header_image_ = load_header_logo();
-    apply_look();
 
     proposal_instruction_text_ = read_proposal_instruction();
     ensure_instruction_root_selected();
@@ -102,6 +105,13 @@ Lang InstructionGui::lang() const
 void InstructionGui::tip(QWidget* widget, const QString& de, const QString& en)
 {
     new Tooltip(widget, [this, de, en] { return pick(lang_, de, en); });
+    // The hover help is drawn by us, not by Qt, so assistive tools learn it from here.
+    widget->setAccessibleDescription(pick(lang_, de, en));
+}
+
+void InstructionGui::name(QWidget* widget, const QString& de, const QString& en) const
+{
+    widget->setAccessibleName(pick(lang_, de, en));
 }
 
 QString InstructionGui::root_path_text() const
@@ -359,6 +369,7 @@ void InstructionGui::_build_tabs()
     auto add = [this](const QString& key, QWidget* tab_page, const QString& de, const QString& en) {
         // The widest page must not dictate the window's width: the window has to fit 920 pixels.
         tab_page->setMinimumWidth(1);
+        name(tab_page, de, en);
         pages_.append({key, tab_page});
         frame_->add_visible_tab(tab_page, de, en);
     };

@@ -68,6 +68,8 @@ public:
     Lang lang() const;
     // Hover help whose text follows the language at the moment it is shown.
     void tip(QWidget* widget, const QString& de, const QString& en);
+    // The name screen readers and UI automation give the widget, in the current language.
+    void name(QWidget* widget, const QString& de, const QString& en) const;
     QString root_path_text() const;
     void set_language(const QString& value);
 

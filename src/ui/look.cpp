@@ -55,7 +55,25 @@ void apply_look()
     palette.setColor(QPalette::HighlightedText, Qt::black);
     palette.setColor(QPalette::ToolTipBase, QColor(QStringLiteral("#ffffe1")));
     QApplication::setPalette(palette);
-    QApplication::setFont(QFont(QStringLiteral("Tahoma"), 8));
+    QApplication::setFont(role_font(FontRole::Body));
+}
+
+QFont role_font(FontRole role)
+{
+    const QString family = QStringLiteral("Tahoma");
+    switch (role) {
+    case FontRole::Body:
+        break;
+    case FontRole::Heading:
+        return QFont(family, 9, QFont::Bold);
+    case FontRole::Title:
+        return QFont(family, 13, QFont::Bold);
+    case FontRole::DialogTitle:
+        return QFont(family, 10, QFont::Bold);
+    case FontRole::Reading:
+        return QFont(family, 10);
+    }
+    return QFont(family, 8);
 }
 
 void apply_window_icon(QWidget* window)

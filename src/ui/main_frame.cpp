@@ -4,7 +4,9 @@
 #include "ui/file_tree.h"
 #include "ui/flow_frame.h"
 #include "ui/instruction_gui.h"
+#include "ui/look.h"
 
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -22,6 +24,54 @@
 namespace leitkern {
 
 namespace {
+
+// A class of its own, so the accessibility factory below is asked before Qt's own one for
+// push buttons (factories are asked per class name, most derived first).
+class TabButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    using QPushButton::QPushButton;
+};
+
+// The tab buttons replace a tab strip, so assistive tools should meet them as page tabs
+// (selected when their page shows) rather than as check boxes, and pressing one must run
+// its click like a mouse would.
+class TabButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TabButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::PageTab) {}
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && button()->accessibleName().isEmpty())
+            return button()->text();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = button()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    QString localizedActionDescription(const QString&) const override { return button()->text(); }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && button()->isEnabled())
+            button()->click();
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPushButton* button() const { return static_cast<QPushButton*>(widget()); }
+};
+
+QAccessibleInterface* tab_button_factory(const QString&, QObject* object)
+{
+    if (auto* button = qobject_cast<TabButton*>(object))
+        return new TabButtonAccessible(button);
+    return nullptr;
+}
 const QColor FACE(QStringLiteral("#ece9d8"));
 const QColor DARK_BLUE(QStringLiteral("#003c74"));
 
@@ -82,7 +132,7 @@ QWidget* MainFrame::build_header()
     auto* title = new QLabel(pick(gui_.lang(), QStringLiteral("Ruvur-Avuridoro Duzudividuz"),
                                   QStringLiteral("Codex Leitkern Instructions")),
                              texts);
-    title->setFont(QFont(QStringLiteral("Tahoma"), 13, QFont::Bold));
+    title->setFont(role_font(FontRole::Title));
     set_foreground(title, DARK_BLUE);
     auto* subtitle = new QLabel(
         pick(gui_.lang(),
@@ -166,6 +216,7 @@ FlowFrame* MainFrame::build_toolbar()
     toolbar_->flow_add(language_label, 12, 3);
 
     language_box_ = new QComboBox(toolbar_);
+    gui_.name(language_box_, QStringLiteral("Sprache"), QStringLiteral("Language"));
     language_box_->addItems({QStringLiteral("de"), QStringLiteral("en")});
     language_box_->setCurrentText(lang_code(gui.lang()));
     language_box_->setMinimumContentsLength(10);
@@ -209,9 +260,11 @@ QSplitter* MainFrame::build_panes()
     auto* tree_layout = new QVBoxLayout(tree_box);
     tree_layout->setContentsMargins(6, 6, 6, 6);
     tree_ = new FileTree(tree_box);
-    tree_layout->addWidget(tree_->make_filter_field(
-        pick(gui_.lang(), QStringLiteral("Filter: Datei oder Projekt"), QStringLiteral("Filter: file or project")),
-        tree_box));
+    gui_.name(tree_, QStringLiteral("Anweisungsdateien"), QStringLiteral("Instruction files"));
+    tree_layout->addWidget(
+        tree_->make_filter_field(pick(gui_.lang(), QStringLiteral("Filter: Datei oder Projekt"),
+                                      QStringLiteral("Filter: file or project")),
+                                 tree_box));
     tree_layout->addWidget(tree_);
     left_layout->addWidget(tree_box, 1);
 
@@ -287,7 +340,12 @@ void MainFrame::add_visible_tab(QWidget* page, const QString& de, const QString&
 {
     const QString title = pick(gui_.lang(), de, en);
     notebook_->addWidget(page);
-    auto* button = new QPushButton(title, tab_button_bar_);
+    static const bool accessible = [] {
+        QAccessible::installFactory(tab_button_factory);
+        return true;
+    }();
+    Q_UNUSED(accessible);
+    auto* button = new TabButton(title, tab_button_bar_);
     button->setCheckable(true);
     button->setAutoDefault(false);
     button->setFocusPolicy(Qt::TabFocus);
@@ -396,3 +454,5 @@ QSplitter* MainFrame::panes() const
 }
 
 }  // namespace leitkern
+
+#include "main_frame.moc"

@@ -65,6 +65,7 @@ PerfectView::PerfectView(InstructionGui& gui, QWidget* parent) : QWidget(parent)
     column->addWidget(tools);
 
     perfect_ = new QPlainTextEdit(this);
+    gui_.name(perfect_, QStringLiteral("Perfekte Anweisungen"), QStringLiteral("Perfect instructions"));
     perfect_->setReadOnly(true);
     perfect_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     perfect_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -146,6 +147,7 @@ void PerfectView::preview_stage_perfect()
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(0);
     auto* text = new QPlainTextEdit(window);
+    gui_.name(text, QStringLiteral("Vorschau"), QStringLiteral("Preview"));
     text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     text->setPlainText(QStringLiteral("ORIGINAL\n========\n\n") + record.text +

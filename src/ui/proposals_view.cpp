@@ -5,6 +5,7 @@
 #include "ui/cell_table.h"
 #include "ui/flow_frame.h"
 #include "ui/instruction_gui.h"
+#include "ui/look.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -120,7 +121,7 @@ QWidget* ProposalsView::build_table_pane()
     };
     for (const auto& [de, en] : titles) {
         auto* label = new QLabel(pick(gui_.lang(), de, en), header_bar_);
-        label->setFont(QFont(QStringLiteral("Tahoma"), 9, QFont::Bold));
+        label->setFont(role_font(FontRole::Heading));
         label->setFrameStyle(QFrame::Panel | QFrame::Raised);
         label->setLineWidth(1);
         label->setContentsMargins(6, 4, 6, 4);
@@ -138,6 +139,7 @@ QWidget* ProposalsView::build_table_pane()
     }
 
     table_ = new CellTable(3, CellTable::Borders::Cell, pane);
+    gui_.name(table_, QStringLiteral("Erinnerungs-Vorschläge"), QStringLiteral("Memory proposals"));
     // The header spans the body's columns, not its scroll bar, so the columns line up.
     header_row->addSpacing(table_->verticalScrollBar()->sizeHint().width());
     connect(table_, &CellTable::row_pressed, this, [this](int row) {
@@ -181,10 +183,11 @@ QWidget* ProposalsView::build_detail_pane()
     column->addWidget(toolbar);
 
     detail_ = new QTextEdit(pane);
+    gui_.name(detail_, QStringLiteral("Details des Vorschlags"), QStringLiteral("Proposal details"));
     detail_->setReadOnly(true);
     detail_->setLineWrapMode(QTextEdit::WidgetWidth);
     detail_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    detail_->document()->setDefaultFont(QFont(QStringLiteral("Tahoma"), 10));
+    detail_->document()->setDefaultFont(role_font(FontRole::Reading));
     column->addWidget(detail_, 1);
     return pane;
 }

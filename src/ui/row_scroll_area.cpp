@@ -1,5 +1,8 @@
 #include "ui/row_scroll_area.h"
 
+#include "ui/row_table_accessible.h"
+
+#include <QAccessible>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -22,6 +25,28 @@ RowScrollArea::RowScrollArea(QWidget* parent) : QAbstractScrollArea(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setAutoFillBackground(false);
+    install_row_table_accessibility();
+}
+
+RowScrollArea::~RowScrollArea()
+{
+    drop_accessible_cells();
+}
+
+void RowScrollArea::drop_accessible_cells()
+{
+    for (const unsigned id : std::as_const(accessible_cells_))
+        QAccessible::deleteAccessibleInterface(id);
+    accessible_cells_.clear();
+}
+
+void RowScrollArea::rows_replaced()
+{
+    drop_accessible_cells();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void RowScrollArea::update_scroll_range()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTextOption>
@@ -16,7 +17,14 @@ class RowScrollArea : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
+    ~RowScrollArea() override;
+
     virtual int row_count() const = 0;
+    virtual int column_count() const = 0;
+    // The plain text of a cell, as assistive tools read it.
+    virtual QString cell_text(int row, int column) const = 0;
+    // The cell in viewport coordinates at the present scroll position.
+    virtual QRect cell_rect(int row, int column) = 0;
     int row_top(int index);
     int row_height(int index);
     int body_height();
@@ -34,6 +42,8 @@ protected:
     // Fills tops_ for the present rows and width, then calls update_scroll_range().
     virtual void ensure_layout() = 0;
     void update_scroll_range();
+    // Every row was replaced: assistive tools drop the cells they hold and read anew.
+    void rows_replaced();
     int row_at_viewport(const QPoint& pos);
 
     static QString layout_text(const QString& text);
@@ -47,6 +57,12 @@ protected:
                         const QTextOption& option, const QColor& colour) const;
 
     QList<int> tops_;  // tops_[i] is the top of row i; one extra entry holds the total height
+
+private:
+    friend class RowTableAccessible;
+    void drop_accessible_cells();
+    // Accessibility ids of the cells assistive tools asked for, by row * columns + column.
+    QHash<qint64, unsigned> accessible_cells_;
 };
 
 }  // namespace leitkern

@@ -1,6 +1,7 @@
 #include "ui/tooltip.h"
 
 #include "catalogue/text.h"
+#include "ui/look.h"
 
 #include <QEvent>
 #include <QFont>
@@ -59,7 +60,7 @@ void Tooltip::show()
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(QFont(QStringLiteral("Tahoma"), 8));
+    label->setFont(role_font(FontRole::Body));
     label->setStyleSheet(
         QStringLiteral("QLabel { background: #ffffe1; color: #000000; border: 1px solid #000000;"
                        " padding: 6px 8px 6px 8px; }"));

@@ -84,10 +84,13 @@ private Q_SLOTS:
         QCOMPARE(window->minimumSize(), QSize(920, 540));
         QVERIFY2(window->size().width() <= available.width() && window->size().height() <= available.height(),
                  qPrintable(QStringLiteral("%1x%2").arg(window->width()).arg(window->height())));
-        // The content can shrink as far as the window may.
-        const QSize content = window->minimumSizeHint();
-        QVERIFY2(content.width() <= available.width() && content.height() <= available.height(),
-                 qPrintable(QStringLiteral("%1x%2").arg(content.width()).arg(content.height())));
+        // The content can shrink as far as the window may, once the wrapping bars have laid
+        // themselves out (they do so when the event loop is idle).
+        QTRY_VERIFY2(window->minimumSizeHint().width() <= available.width() &&
+                         window->minimumSizeHint().height() <= available.height(),
+                     qPrintable(QStringLiteral("%1x%2")
+                                    .arg(window->minimumSizeHint().width())
+                                    .arg(window->minimumSizeHint().height())));
         window->resize(window->minimumSize());
         QTRY_COMPARE(window->size(), window->minimumSize());
     }
