@@ -1,12 +1,15 @@
-// Screenshots of every tab of the main window and of the About window in one language.
+// Screenshots of every tab of the main window, of the About window and of the repetitions
+// window in one language.
 // Usage: bench_ui_screenshots ROOT LANG OUTDIR [WIDTHxHEIGHT]
-// Writes OUTDIR/<tab key>.png for the nine tabs and OUTDIR/about.png when "Info" opens a
-// window of its own. Run offscreen or under xvfb-run.
+// Writes OUTDIR/<tab key>.png for the nine tabs, OUTDIR/about.png when "Info" opens a
+// window of its own and OUTDIR/repetitions.png of the repetitions window with its first row
+// selected. Run offscreen or under xvfb-run.
 #include "app/prompter.h"
 #include "app/settings.h"
 #include "bench_gui_setup.h"
 #include "catalogue/catalogue.h"
 #include "ui/instruction_gui.h"
+#include "ui/repetitions_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -107,5 +110,16 @@ int main(int argc, char* argv[])
     settle();
     if (!about)
         std::fprintf(stderr, "no About window: about.png skipped\n");
+
+    gui.show_repetitions();
+    leitkern::RepetitionsWindow* repetitions = gui.repetitions_window();
+    QElapsedTimer waited;
+    waited.start();
+    while (repetitions->analysing() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!repetitions->rows().isEmpty())
+        repetitions->select_row(repetitions->rows().first().id);
+    settle();
+    save(repetitions, out, QStringLiteral("repetitions"));
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "corrections/corrections.h"
 #include "proposals/proposal_adoption.h"
 #include "proposals/proposal_catalogue.h"
+#include "repetitions/lift.h"
 #include "ui/about_dialog.h"
 #include "ui/audit_export.h"
 #include "ui/busy_runner.h"
@@ -28,6 +29,7 @@
 #include "ui/proposals_view.h"
 #include "ui/qt_translations.h"
 #include "ui/questions_tab.h"
+#include "ui/repetitions_window.h"
 #include "ui/tooltip.h"
 #include "ui/widget_prompter.h"
 #include "ui/window_fit.h"
@@ -285,6 +287,10 @@ void InstructionGui::close_secondary_windows()
 
 void InstructionGui::_build_ui()
 {
+    // The repetitions window is built anew in the new language, where the old one was.
+    std::optional<RepetitionsWindow::State> repetitions;
+    if (repetitions_window_ && repetitions_window_->isVisible())
+        repetitions = repetitions_window_->state();
     close_secondary_windows();
     pages_.clear();
     if (QWidget* old = root_->takeCentralWidget())
@@ -319,6 +325,10 @@ void InstructionGui::_build_ui()
     render_contradictions();
     frame_->sync_visible_tabs();
     Q_EMIT ui_rebuilt();
+    if (repetitions) {
+        show_repetitions();
+        repetitions_window_->restore(*repetitions);
+    }
 }
 
 void InstructionGui::_build_menu()
@@ -347,6 +357,9 @@ void InstructionGui::_build_menu()
     add(file, QStringLiteral("&Beenden"), QStringLiteral("E&xit"), [this] {
         root_->close();
     })->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QMenu* tools = bar->addMenu(pick(lang_, QStringLiteral("&Extras"), QStringLiteral("&Tools")));
+    add(tools, QStringLiteral("&Wiederholungen…"), QStringLiteral("&Repetitions…"),
+        [this] { show_repetitions(); });
     QMenu* help = bar->addMenu(pick(lang_, QStringLiteral("&Hilfe"), QStringLiteral("&Help")));
     add(help, QStringLiteral("&Ausführliche Hilfe"), QStringLiteral("&Detailed help"), [this] {
         show_help();
@@ -520,6 +533,21 @@ void InstructionGui::open_record(int index)
     contrast_view_->adopt(std::move(prepared->contrast));
     perfect_view_->adopt(record, std::move(prepared->perfect));
     load_record(index);
+}
+
+bool InstructionGui::open_record_at_line(int index, int line)
+{
+    if (index < 0 || index >= catalogue_.records.size())
+        return false;
+    if (index != current_index_ || detached_current_) {
+        if (!safety_->may_drop_edits(QStringLiteral("Ungespeichert"),
+                                     QStringLiteral("Aenderungen verwerfen?")))
+            return false;
+        frame_->tree()->select_record(index);
+        load_record(index);
+    }
+    jump_to_editor_line(line);
+    return true;
 }
 
 void InstructionGui::load_record(int index)
@@ -770,6 +798,19 @@ void InstructionGui::apply_selected_proposal()
         [this](const QString& text) { set_status(text); });
 }
 
+void InstructionGui::lift_repeat_row(const RepeatRow& row, const QString& wording)
+{
+    const InstructionRecord* open = current();
+    const QString unsaved_path = dirty_ && open ? open->path : QString();
+    const ActionOutcome outcome = leitkern::lift_repeat_row(CorrectionStore(ROOT()), catalogue_, row, wording,
+                                                            lang_code(lang_), unsaved_path, *prompter_);
+    finish_action(
+        outcome, *prompter_, [this] { refresh_all_data(); },
+        [this](const QString& text) { set_status(text); });
+    if (outcome.history_changed && !outcome.refresh)
+        Q_EMIT history_changed();
+}
+
 void InstructionGui::jump_to_editor_line(int line)
 {
     select_tab(tab_key::EDIT);
@@ -785,6 +826,19 @@ void InstructionGui::show_help()
 void InstructionGui::show_info()
 {
     (new AboutDialog(lang_code(lang_), root_.get()))->show();
+}
+
+void InstructionGui::show_repetitions()
+{
+    if (!repetitions_window_) {
+        repetitions_window_ = new RepetitionsWindow(*this, root_.get());
+        repetitions_window_->show();
+        repetitions_window_->analyse();
+    } else {
+        repetitions_window_->show();
+    }
+    repetitions_window_->raise();
+    repetitions_window_->activateWindow();
 }
 
 void InstructionGui::export_audit_report(const QString& format)
@@ -832,6 +886,11 @@ ContradictionsView* InstructionGui::contradictions_view() const
 ProposalsView* InstructionGui::proposals_view() const
 {
     return proposals_view_;
+}
+
+RepetitionsWindow* InstructionGui::repetitions_window() const
+{
+    return repetitions_window_;
 }
 
 InstructionGui::ViewState& InstructionGui::view_state()

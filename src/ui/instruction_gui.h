@@ -3,6 +3,7 @@
 #include "app/lang.h"
 #include "app/prompter.h"
 #include "catalogue/catalogue.h"
+#include "repetitions/repetitions.h"
 
 #include <QImage>
 #include <QObject>
@@ -29,6 +30,7 @@ class FileTree;
 class MainFrame;
 class PerfectView;
 class ProposalsView;
+class RepetitionsWindow;
 
 // Keys of the nine tabs for select_tab(), in tab order.
 namespace tab_key {
@@ -97,6 +99,10 @@ public:
     const InstructionRecord* current() const;
     bool dirty() const;
     void load_record(int index);  // index into catalogue().records
+    // Loads a record as a tree selection does (asking before unsaved edits are dropped,
+    // unless it is the open file already) and puts the editor's cursor on `line`. False
+    // when the user kept the edits.
+    bool open_record_at_line(int index, int line);
     void _load_first();
     void refresh_all_data();
 
@@ -111,9 +117,14 @@ public:
     void apply_selected_issue();
     void undo_last_correction();
     void apply_selected_proposal();
+    // Moves a repeated rule into the central AGENTS.md (`wording` picks a "same meaning"
+    // group's wording) as one correction that the undo takes back.
+    void lift_repeat_row(const RepeatRow& row, const QString& wording);
     void jump_to_editor_line(int line);
     void show_help();
     void show_info();
+    // Opens the repetitions window, or raises it when it is open.
+    void show_repetitions();
     void export_audit_report(const QString& format);  // "json", "csv" or "html"
 
     // Widgets of the current build (replaced by a language switch).
@@ -125,6 +136,7 @@ public:
     PerfectView* perfect_view() const;
     ContradictionsView* contradictions_view() const;
     ProposalsView* proposals_view() const;
+    RepetitionsWindow* repetitions_window() const;
     QWidget* page(const QString& key) const;
     QLabel* status_label() const;
     // The header logo, when it could be loaded.
@@ -200,6 +212,7 @@ private:
     QPointer<PerfectView> perfect_view_;
     QPointer<ContradictionsView> contradictions_view_;
     QPointer<ProposalsView> proposals_view_;
+    QPointer<RepetitionsWindow> repetitions_window_;
     QPointer<QLabel> status_label_;
     QList<QPair<QString, QPointer<QWidget>>> pages_;  // tab key -> page
 };

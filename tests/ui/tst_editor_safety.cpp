@@ -403,8 +403,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QStringList>("menus");
-        QTest::newRow("German") << "de" << QStringList{"&Datei", "&Hilfe"};
-        QTest::newRow("English") << "en" << QStringList{"&File", "&Help"};
+        QTest::newRow("German") << "de" << QStringList{"&Datei", "&Extras", "&Hilfe"};
+        QTest::newRow("English") << "en" << QStringList{"&File", "&Tools", "&Help"};
     }
     void menus_have_mnemonics_and_shortcuts()
     {

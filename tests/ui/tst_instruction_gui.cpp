@@ -205,7 +205,7 @@ private Q_SLOTS:
         QTest::newRow("German")
             << "de"
             << QStringList{"Datei: Speichern, Neu laden, Anweisungsordner wählen, -, Beenden",
-                           "Hilfe: Ausführliche Hilfe, Info"}
+                           "Extras: Wiederholungen…", "Hilfe: Ausführliche Hilfe, Info"}
             << QStringList{"Ruvur-Avuridoro Duzudividuz",
                            "Root-Regeln, projektlokale Regeln und Unterschiede zur Leitkerne "
                            "bearbeiten",
@@ -214,7 +214,7 @@ private Q_SLOTS:
                "in weitere Zeilen um und bleiben vollständig sichtbar.";
         QTest::newRow("English")
             << "en"
-            << QStringList{"File: Save, Reload, Choose instruction folder, -, Exit",
+            << QStringList{"File: Save, Reload, Choose instruction folder, -, Exit", "Tools: Repetitions…",
                            "Help: Detailed help, About"}
             << QStringList{"Codex Leitkern Instructions",
                            "Edit root rules, project-local rules, and differences to the "

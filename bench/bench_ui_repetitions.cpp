@@ -1,0 +1,105 @@
+// The repetitions window on a whole root: how long until its rows are shown, how long the
+// user-interface thread was blocked at most meanwhile, and the cost of typing into the filter
+// and of a header sort. Usage: bench_ui_repetitions ROOT [REPEATS]   (e.g. a `large` root)
+#include "app/prompter.h"
+#include "app/settings.h"
+#include "bench_gui_setup.h"
+#include "ui/instruction_gui.h"
+#include "ui/repeat_table_model.h"
+#include "ui/repetitions_window.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+namespace {
+void report(const char* what, int repeats, const std::function<void()>& step)
+{
+    QList<double> times;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        times.append(timer.nsecsElapsed() / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%-34s median %8.2f ms   max %8.2f ms\n", what, times[times.size() / 2], times.last());
+}
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_ui_repetitions ROOT [REPEATS]\n");
+        return 2;
+    }
+    QTemporaryDir settings;
+    use_temporary_settings(settings);
+    QApplication app(argc, argv);
+    open_bench_root(argv[1]);
+    const int repeats = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+
+    leitkern::FixedPrompter prompter(false);
+    leitkern::InstructionGui gui(leitkern::InstructionGui::Options{&prompter, QStringLiteral("de")});
+    show_bench_window(gui.window());
+    QCoreApplication::processEvents();
+
+    // A ticking timer measures how long the event loop could not run.
+    QElapsedTimer since_tick;
+    double longest_stall = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest_stall = std::max(longest_stall, since_tick.nsecsElapsed() / 1e6);
+        since_tick.restart();
+    });
+
+    leitkern::RepetitionsWindow* window = nullptr;
+    report("open until rows shown", repeats, [&] {
+        if (window)
+            window->close();
+        QCoreApplication::processEvents();
+        gui.show_repetitions();
+        window = gui.repetitions_window();
+        while (window->analysing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    });
+    report("analyse again until rows shown", repeats, [&] {
+        since_tick.start();
+        tick.start();
+        window->analyse();
+        while (window->analysing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        tick.stop();
+        window->table()->viewport()->repaint();
+    });
+    std::printf("rows %lld   longest event-loop stall while analysing %.2f ms\n",
+                static_cast<long long>(window->rows().size()), longest_stall);
+
+    const QString typed = QStringLiteral("immer");
+    report("filter, one key at a time + paint", repeats, [&] {
+        window->filter_field()->clear();
+        for (const QChar c : typed) {
+            window->filter_field()->insert(QString(c));
+            window->table()->viewport()->repaint();
+        }
+    });
+    window->filter_field()->clear();
+    int turn = 0;
+    report("sort by projects + paint", repeats, [&] {
+        window->table()->sortByColumn(leitkern::RepeatTableModel::PROJECTS,
+                                      turn++ % 2 ? Qt::AscendingOrder : Qt::DescendingOrder);
+        window->table()->viewport()->repaint();
+    });
+    return 0;
+}
