@@ -22,21 +22,6 @@
 #include <cstdio>
 #include <functional>
 
-namespace {
-void report(const char* what, int repeats, const std::function<void()>& step)
-{
-    QList<double> times;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        times.append(timer.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("%-34s median %8.2f ms   max %8.2f ms\n", what, times[times.size() / 2], times.last());
-}
-}  // namespace
-
 int main(int argc, char* argv[])
 {
     if (argc < 2) {
