@@ -272,9 +272,9 @@ private Q_SLOTS:
         QFETCH(QString, message);
         TempRoot root;
         write_files(root, files);
-        const auto write_spec = [&](const QString& spec) {
-            const qsizetype eq = spec.indexOf(QLatin1Char('='));
-            root.write(spec.left(eq), spec.mid(eq + 1).toUtf8());
+        const auto write_assignment = [&](const QString& assignment) {
+            const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+            root.write(assignment.left(eq), assignment.mid(eq + 1).toUtf8());
         };
 
         const Catalogue catalogue = build_catalogue(root.path());
@@ -282,7 +282,7 @@ private Q_SLOTS:
         const RepeatRow* row = row_for(rows, RepeatKind::Repeated, TESTS);
         QVERIFY(row);
         if (!before_plan.isEmpty())
-            write_spec(before_plan);
+            write_assignment(before_plan);
         Files on_disk;
         for (const char* name : {"AGENTS.md", "alpha/AGENTS.md", "beta/AGENTS.md"})
             if (root.exists(name))
@@ -292,7 +292,7 @@ private Q_SLOTS:
         ActingPrompter prompter;
         if (!during_question.isEmpty())
             prompter.during = [&] {
-                write_spec(during_question);
+                write_assignment(during_question);
                 on_disk.insert(during_question.section(QLatin1Char('='), 0, 0),
                                during_question.section(QLatin1Char('='), 1).toUtf8());
             };
