@@ -1,3 +1,4 @@
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 
@@ -39,12 +40,7 @@ const QString SHORT = QStringLiteral("- Kurze Antworten geben.");
 
 // Four projects with known repetitions; delta repeats one line often, so the occurrences
 // reach two digits.
-struct Session {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
-
+struct Session : GuiSession {
     Session()
     {
         root.write_text(QStringLiteral("AGENTS.md"), QStringLiteral("# Kern\n") + BACKUP + QLatin1Char('\n'));
@@ -57,18 +53,7 @@ struct Session {
         root.write_text(QStringLiteral("delta/AGENTS.md"),
                         QStringLiteral("# Delta\n") + QString(SHORT + QLatin1Char('\n')).repeated(10));
     }
-    ~Session() { gui.reset(); }
-
-    void start(const QString& lang = QStringLiteral("de"))
-    {
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        gui = std::make_unique<InstructionGui>(options);
-        gui->window()->show();
-    }
+    void start(const QString& lang = QStringLiteral("de")) { open_window(lang); }
 
     // Opens the window through its menu entry and waits for the first analysis.
     RepetitionsWindow* open()

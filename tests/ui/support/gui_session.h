@@ -20,6 +20,12 @@ struct GuiSession {
     void start(const QString& lang)
     {
         root.write_text(QStringLiteral("AGENTS.md"), QStringLiteral("# Kern\n- Regel.\n"));
+        open_window(lang);
+    }
+
+    // The main window over the root as its files stand now.
+    void open_window(const QString& lang)
+    {
         leitkern::set_root_from_cli(true);
         leitkern::set_instruction_root(root.path(), false);
         leitkern::InstructionGui::Options options;
