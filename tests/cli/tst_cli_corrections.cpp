@@ -34,11 +34,7 @@ class TestCliCorrections : public QObject {
 
     TempSettings settings_;
 
-    CliResult cli(const TempRoot& root, QStringList args)
-    {
-        args << "--root" << root.path();
-        return run_in_process(args);
-    }
+    CliResult cli(const TempRoot& root, const QStringList& args) { return run_in_root(root.path(), args); }
 
 private Q_SLOTS:
     void apply_and_undo()

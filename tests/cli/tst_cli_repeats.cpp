@@ -49,11 +49,7 @@ class TestCliRepeats : public QObject {
 
     TempSettings settings_;
 
-    CliResult cli(const TempRoot& root, QStringList args)
-    {
-        args << "--root" << root.path();
-        return run_in_process(args);
-    }
+    CliResult cli(const TempRoot& root, const QStringList& args) { return run_in_root(root.path(), args); }
 
 private Q_SLOTS:
     void listing_data()

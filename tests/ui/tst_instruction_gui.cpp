@@ -1,6 +1,7 @@
 #include "support/busy_cancel.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
+#include "support/tip_text.h"
 #include "support/unwritable.h"
 
 #include "app/clock.h"
@@ -158,18 +159,6 @@ QByteArray catalogue_json(const Catalogue& catalogue)
     QByteArray out;
     write_catalogue_json(catalogue, [&out](const QByteArray& piece) { out += piece; });
     return out;
-}
-
-// The hover help the widget would show now, empty when it has none.
-QString tip_text(QWidget* widget)
-{
-    auto* tip = widget->findChild<Tooltip*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!tip)
-        return {};
-    tip->show();
-    const QString text = tip->popup() ? tip->popup()->text() : QString();
-    tip->hide();
-    return text;
 }
 
 // Menu titles and their entries, a separator as "-".

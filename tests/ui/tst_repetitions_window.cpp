@@ -1,6 +1,7 @@
 #include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
+#include "support/tip_text.h"
 
 #include "app/settings.h"
 #include "ui/editor_tab.h"
@@ -116,17 +117,6 @@ void double_click(QTreeWidget* tree, QTreeWidgetItem* item)
     const QPoint at = tree->visualItemRect(item).center();
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-}
-
-QString tip_text(QWidget* widget)
-{
-    auto* tip = widget->findChild<Tooltip*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!tip)
-        return {};
-    tip->show();
-    const QString text = tip->popup() ? tip->popup()->text() : QString();
-    tip->hide();
-    return text;
 }
 
 }  // namespace

@@ -16,3 +16,9 @@ CliResult run_in_process(const QStringList& args)
     result.err = err.data();
     return result;
 }
+
+CliResult run_in_root(const QString& root, QStringList args)
+{
+    args << QStringLiteral("--root") << root;
+    return run_in_process(args);
+}
