@@ -21,10 +21,18 @@ DiskSnapshot DiskSnapshot::take(const QString& path, QByteArray* content)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return snapshot;
-    snapshot.size = bytes.size();
-    snapshot.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     if (content)
         *content = bytes;
+    return of_read(path, bytes);
+}
+
+DiskSnapshot DiskSnapshot::of_read(const QString& path, const QByteArray& bytes)
+{
+    DiskSnapshot snapshot;
+    snapshot.exists = true;
+    snapshot.modified = QFileInfo(path).lastModified();
+    snapshot.size = bytes.size();
+    snapshot.hash = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     return snapshot;
 }
 

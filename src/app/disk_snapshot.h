@@ -17,6 +17,8 @@ struct DiskSnapshot {
 
     // The file as it is now; `content` receives its bytes when given.
     static DiskSnapshot take(const QString& path, QByteArray* content = nullptr);
+    // The snapshot of a file whose `bytes` the caller has just read itself.
+    static DiskSnapshot of_read(const QString& path, const QByteArray& bytes);
 
     // Same content: the hash decides, so a touched but unchanged file counts as unchanged.
     bool same_content(const DiskSnapshot& other) const;

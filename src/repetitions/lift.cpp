@@ -9,7 +9,6 @@
 #include "catalogue/text.h"
 #include "corrections/correction_journal.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -219,11 +218,6 @@ QString list_line(const QString& text)
     return QStringLiteral("- ") + text;
 }
 
-QByteArray sha256(const QByteArray& bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-}
-
 QString changed_text(const QString& path, const QString& lang)
 {
     return say(lang,
@@ -249,16 +243,10 @@ std::optional<QByteArray> read_target(const QString& path, const QString& root)
     return read_rewritable_bytes(path, CENTRAL_MAX_BYTES);
 }
 
+// Nothing read: the file does not exist.
 DiskSnapshot snapshot_of(const QString& path, const std::optional<QByteArray>& bytes)
 {
-    DiskSnapshot snapshot;
-    if (!bytes)
-        return snapshot;
-    snapshot.exists = true;
-    snapshot.modified = QFileInfo(path).lastModified();
-    snapshot.size = bytes->size();
-    snapshot.hash = sha256(*bytes);
-    return snapshot;
+    return bytes ? DiskSnapshot::of_read(path, *bytes) : DiskSnapshot();
 }
 
 // Reads `target` again and throws FileError with `changed_text` when it is not what the plan

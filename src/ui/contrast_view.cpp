@@ -270,14 +270,9 @@ void ContrastView::arrange_search_bar(int width)
         one_row += widget == search_ ? search_->minimumWidth() : widget->sizeHint().width();
     }
     const bool wrap = width < one_row;
-    int row = 0;
-    int column = 0;
-    int row_span = 0;
-    int column_span = 0;
-    search_grid_->getItemPosition(search_grid_->indexOf(search_tail_), &row, &column, &row_span,
-                                  &column_span);
-    if (wrap == (row == 1))
+    if (wrap == search_wrapped_)
         return;
+    search_wrapped_ = wrap;
     search_grid_->removeWidget(search_tail_);
     if (wrap)
         search_grid_->addWidget(search_tail_, 1, 0, 1, 5);

@@ -105,6 +105,7 @@ private:
     QLabel* count_ = nullptr;
     QGridLayout* search_grid_ = nullptr;
     QWidget* search_tail_ = nullptr;
+    bool search_wrapped_ = false;  // the tail stands in a row of its own
     QLabel* metrics_ = nullptr;
     QPushButton* clear_button_ = nullptr;
     QPushButton* previous_button_ = nullptr;
