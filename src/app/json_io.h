@@ -42,4 +42,12 @@ inline QString from_std(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// The string under `key`, or an empty text when the key is missing or holds no string: the
+// stores are read leniently, a damaged field counts as absent.
+inline QString string_field(const ordered_json& object, const char* key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_string() ? from_std(it->get<std::string>()) : QString();
+}
+
 }  // namespace leitkern

@@ -5,16 +5,6 @@
 
 namespace leitkern {
 
-namespace {
-QString text_of(const ordered_json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return from_std(it->get<std::string>());
-}
-}  // namespace
-
 bool CorrectionEntry::has_created_at() const
 {
     if (stored.is_object())
@@ -35,7 +25,7 @@ ordered_json CorrectionEntry::to_json() const
 {
     if (stored.is_object()) {
         ordered_json j = stored;
-        const bool status_changed = text_of(stored, "status") != status;
+        const bool status_changed = string_field(stored, "status") != status;
         if (status_changed)
             j["status"] = to_std(status);
         const auto old_undone = stored.find("undone_at");
@@ -78,13 +68,13 @@ CorrectionEntry CorrectionEntry::from_json(const ordered_json& object)
     if (!object.is_object())
         return e;
     e.stored = object;
-    e.id = text_of(object, "id");
-    e.created_at = text_of(object, "created_at");
-    e.status = text_of(object, "status");
-    e.title = text_of(object, "title");
-    e.recommendation = text_of(object, "recommendation");
-    e.issue_id = text_of(object, "issue_id");
-    e.backup_dir = text_of(object, "backup_dir");
+    e.id = string_field(object, "id");
+    e.created_at = string_field(object, "created_at");
+    e.status = string_field(object, "status");
+    e.title = string_field(object, "title");
+    e.recommendation = string_field(object, "recommendation");
+    e.issue_id = string_field(object, "issue_id");
+    e.backup_dir = string_field(object, "backup_dir");
     if (const auto it = object.find("retention_days"); it != object.end() && it->is_number_integer())
         e.retention_days = static_cast<int>(std::clamp<qint64>(it->get<qint64>(), INT_MIN, INT_MAX));
     if (const auto it = object.find("operations"); it != object.end() && it->is_array())

@@ -38,12 +38,6 @@ std::string hash_of(const QByteArray& bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
-QString text_of(const ordered_json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? from_std(it->get<std::string>()) : QString();
-}
-
 [[noreturn]] void refuse(const QString& path, const QString& why)
 {
     throw FileError(QStringLiteral("%1: %2").arg(platform::native_path(path), why));
@@ -87,7 +81,7 @@ QSet<QString> journal_folders(const CorrectionStore& store, const ordered_json& 
         for (const ordered_json& item : *it)
             if (item.is_object())
                 for (const char* key : {"target", "path"})
-                    if (const QString path = text_of(item, key); !path.isEmpty())
+                    if (const QString path = string_field(item, key); !path.isEmpty())
                         folders.insert(QFileInfo(path).absolutePath());
     }
     return folders;
@@ -99,7 +93,7 @@ QSet<QString> journal_folders(const CorrectionStore& store, const ordered_json& 
 // taken back and the entry is recorded after all, so its backups stay undoable.
 void settle_correction(const CorrectionStore& store, const ordered_json& journal)
 {
-    const QString id = text_of(journal, "id");
+    const QString id = string_field(journal, "id");
     QList<CorrectionEntry> history = store.load_history();
     for (const CorrectionEntry& entry : history)
         if (entry.id == id)
@@ -114,8 +108,8 @@ void settle_correction(const CorrectionStore& store, const ordered_json& journal
     const auto changes = journal.find("changes");
     if (changes != journal.end() && changes->is_array()) {
         for (const ordered_json& change : *changes) {
-            const QString target = text_of(change, "target");
-            const QString backup = text_of(change, "backup");
+            const QString target = string_field(change, "target");
+            const QString backup = string_field(change, "backup");
             if (target.isEmpty() || backup.isEmpty() || !QFileInfo(backup).isFile())
                 continue;  // no backup yet: the target was not touched
             const QByteArray saved = read_file_bytes(backup);
@@ -146,7 +140,7 @@ void settle_correction(const CorrectionStore& store, const ordered_json& journal
     const auto created = journal.find("created_files");
     if (created != journal.end() && created->is_array()) {
         for (const ordered_json& file : *created) {
-            const QString path = text_of(file, "path");
+            const QString path = string_field(file, "path");
             if (path.isEmpty() || !QFileInfo(path).isFile() || QFileInfo(path).isSymLink())
                 continue;
             const auto sha = file.find("sha256");
@@ -163,7 +157,7 @@ void settle_correction(const CorrectionStore& store, const ordered_json& journal
 
 void settle_undo(const CorrectionStore& store, const ordered_json& journal)
 {
-    const QString id = text_of(journal, "id");
+    const QString id = string_field(journal, "id");
     QList<CorrectionEntry> history = store.load_history();
     for (qsizetype i = history.size() - 1; i >= 0; --i) {
         if (history[i].id != id)
@@ -411,7 +405,7 @@ void recover_interrupted_correction(const CorrectionStore& store)
             set_damaged_aside(path);
         } else if (journal.state == StoreJson::State::Valid) {
             folders = journal_folders(store, journal.value);
-            if (text_of(journal.value, "action") == QLatin1String(ACTION_UNDO))
+            if (string_field(journal.value, "action") == QLatin1String(ACTION_UNDO))
                 settle_undo(store, journal.value);
             else
                 settle_correction(store, journal.value);

@@ -2,16 +2,6 @@
 
 namespace leitkern {
 
-namespace {
-QString text_of(const ordered_json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string())
-        return {};
-    return from_std(it->get<std::string>());
-}
-}  // namespace
-
 ordered_json CorrectionOperation::to_json() const
 {
     ordered_json j = ordered_json::object();
@@ -27,9 +17,9 @@ CorrectionOperation CorrectionOperation::from_json(const ordered_json& object)
     CorrectionOperation op;
     if (!object.is_object())
         return op;
-    op.type = text_of(object, "type");
-    op.target = text_of(object, "target");
-    op.backup = text_of(object, "backup");
+    op.type = string_field(object, "type");
+    op.target = string_field(object, "target");
+    op.backup = string_field(object, "backup");
     const auto it = object.find("changed");
     op.changed = it != object.end() && it->is_boolean() && it->get<bool>();
     return op;

@@ -2,6 +2,7 @@
 #include "catalogue/text.h"
 #include "contrast/audit.h"
 #include "contrast/review_status_store.h"
+#include "support/gui_session.h"
 #include "support/busy_cancel.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
@@ -18,12 +19,8 @@ using namespace leitkern;
 
 namespace {
 
-struct Session {
-    TempSettings settings;
-    TempRoot root;
+struct Session : GuiSession {
     TempRoot exports;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
 
     Session()
     {
@@ -33,15 +30,7 @@ struct Session {
         root.write_text(QStringLiteral("c&d/arbeitsregeln.md"), QStringLiteral("```\nx\n```\n"));
     }
 
-    void start(const QString& lang)
-    {
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        gui = std::make_unique<InstructionGui>(options);
-    }
+    void start(const QString& lang) { open_window(lang); }
 };
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 
@@ -35,11 +36,7 @@ const QString AGENTS = QStringLiteral("# Leitkern\n\nKeine Daten unter %LOCALAPP
                                       "Export als CSV und JSON.\nRegeln fuer alle Projekte.\n"
                                       "Rueckfragen nur bei Risiko.\n");
 
-struct Session {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
+struct Session : GuiSession {
 
     Session()
     {
@@ -56,22 +53,9 @@ struct Session {
                         QStringLiteral("# Web\nDaten in %APPDATA%\\Web.\nPowerShell fuer das Setup.\n"));
     }
 
-    ~Session()
-    {
-        gui.reset();
-        set_clock_for_tests({});
-    }
-
     void start(const QString& lang = QStringLiteral("de"))
     {
-        gui.reset();
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        gui = std::make_unique<InstructionGui>(options);
-        gui->window()->show();
+        open_window(lang);
         gui->select_tab(tab_key::CONTRADICTIONS);
     }
 
@@ -424,15 +408,13 @@ void TestContradictionsView::describe_target()
 
 void TestContradictionsView::no_issues_leaves_the_history()
 {
-    TempSettings settings;
-    TempRoot root;
-    root.write_text(QStringLiteral("AGENTS.md"), QStringLiteral("# Ruhig\n- Nichts Besonderes.\n"));
-    root.write(QStringLiteral("versionierung/leitkerne-korrekturen/korrekturen.json"),
-               R"([{"id": "a", "created_at": "2026-06-05T10:00:00", "status": "undone", "title": "Alt"}])");
-    ScriptedPrompter prompter;
-    set_root_from_cli(true);
-    set_instruction_root(root.path(), false);
-    InstructionGui gui(InstructionGui::Options{&prompter, QStringLiteral("de")});
+    GuiSession s;
+    s.root.write_text(QStringLiteral("AGENTS.md"), QStringLiteral("# Ruhig\n- Nichts Besonderes.\n"));
+    s.root.write(QStringLiteral("versionierung/leitkerne-korrekturen/korrekturen.json"),
+                 R"([{"id": "a", "created_at": "2026-06-05T10:00:00", "status": "undone", "title": "Alt"}])");
+    s.open_window(QStringLiteral("de"));
+    InstructionGui& gui = *s.gui;
+    ScriptedPrompter& prompter = s.prompter;
     ContradictionsView* view = gui.contradictions_view();
     QCOMPARE(view->table()->row_count(), 0);
     QCOMPARE(view->details()->toPlainText(), QStringLiteral("Keine Widersprueche gefunden."));

@@ -2,6 +2,7 @@
 #include "catalogue/text.h"
 #include "contrast/contrast.h"
 #include "contrast/review_status_store.h"
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 #include "ui/contrast_table.h"
@@ -45,11 +46,7 @@ QString many_rules(int count)
 }
 
 // One window controller on a throw-away root; `view` is its side-by-side tab.
-struct Session {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
+struct Session : GuiSession {
     ContrastView* view = nullptr;
 
     Session()
@@ -63,15 +60,8 @@ struct Session {
     void start(const QString& lang = QStringLiteral("de"))
     {
         view = nullptr;
-        gui.reset();
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        gui = std::make_unique<InstructionGui>(options);
+        open_window(lang);
         gui->window()->resize(1000, 600);
-        gui->window()->show();
         gui->select_tab(tab_key::SIDE_BY_SIDE);
         view = gui->contrast_view();
         QVERIFY(view);
@@ -216,17 +206,10 @@ void TestContrastView::colours_by_status()
 
 void TestContrastView::no_file_shows_placeholder()
 {
-    TempSettings settings;
-    TempRoot empty;
-    ScriptedPrompter prompter;
-    set_root_from_cli(true);
-    set_instruction_root(empty.path(), false);
-    InstructionGui::Options options;
-    options.prompter = &prompter;
-    options.lang = QStringLiteral("de");
-    InstructionGui gui(options);
+    GuiSession empty;
+    empty.open_window(QStringLiteral("de"));
+    InstructionGui& gui = *empty.gui;
     QVERIFY(!gui.current());
-    gui.window()->show();
     gui.select_tab(tab_key::SIDE_BY_SIDE);
     ContrastView& view = *gui.contrast_view();
     view.search_edit()->setText(QStringLiteral("x"));

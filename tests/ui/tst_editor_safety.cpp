@@ -1,3 +1,4 @@
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 
@@ -39,29 +40,14 @@ namespace {
 const QString KERN = QStringLiteral("# Kern\n- Antworten immer auf Deutsch geben.\n");
 const QString ALPHA = QStringLiteral("# Alpha\n- Vor jedem Release die Tests laufen lassen.\n");
 
-struct Session {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
+struct Session : GuiSession {
 
     Session()
     {
         root.write_text(QStringLiteral("AGENTS.md"), KERN);
         root.write_text(QStringLiteral("alpha/AGENTS.md"), ALPHA);
     }
-    ~Session() { gui.reset(); }
-
-    void start(const QString& lang = QStringLiteral("de"))
-    {
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        gui = std::make_unique<InstructionGui>(options);
-        gui->window()->show();
-    }
+    void start(const QString& lang = QStringLiteral("de")) { open_window(lang); }
 
     void type(const QString& text)
     {

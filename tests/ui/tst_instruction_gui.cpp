@@ -1,3 +1,4 @@
+#include "support/gui_session.h"
 #include "support/busy_cancel.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
@@ -61,11 +62,7 @@ QString without_mnemonic(QString text)
 }
 
 // One window controller on a throw-away root with two central files and two projects.
-struct Session {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
+struct Session : GuiSession {
 
     Session()
     {
@@ -78,24 +75,7 @@ struct Session {
                         QStringLiteral("# Beta\n- Beta ist ein eigenes Projekt.\n"));
     }
 
-    ~Session()
-    {
-        gui.reset();
-        set_clock_for_tests({});
-    }
-
-    void start(const QString& lang = QStringLiteral("de"), bool from_cli = true)
-    {
-        gui.reset();
-        set_root_from_cli(from_cli);
-        if (from_cli)
-            set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = lang;
-        gui = std::make_unique<InstructionGui>(options);
-        gui->window()->show();
-    }
+    void start(const QString& lang = QStringLiteral("de"), bool from_cli = true) { open_window(lang, from_cli); }
 
     int index_of(const QString& relative) const { return gui->catalogue().index_of(root.file(relative)); }
 

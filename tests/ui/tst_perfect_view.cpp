@@ -5,6 +5,7 @@
 #include "corrections/correction_store.h"
 #include "corrections/corrections.h"
 #include "corrections/staging.h"
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 #include "ui/contradictions_view.h"
@@ -31,12 +32,8 @@ const QString ALPHA = QStringLiteral("# Alpha Regeln\n"
                                      "- Immer mit Sicherung arbeiten.\n"
                                      "1. Schritt eins ausfuehren.\n");
 
-struct Session {
-    TempSettings settings;
-    TempRoot root;
+struct Session : GuiSession {
     TempRoot exports;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
     PerfectView* view = nullptr;
 
     explicit Session(bool with_files = true)
@@ -51,13 +48,7 @@ struct Session {
 
     void start()
     {
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = QStringLiteral("de");
-        gui = std::make_unique<InstructionGui>(options);
-        gui->window()->show();
+        open_window(QStringLiteral("de"));
         gui->select_tab(tab_key::PERFECT);
         view = gui->perfect_view();
         QVERIFY(view);

@@ -1,3 +1,4 @@
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 
@@ -31,11 +32,7 @@ namespace {
 
 const QDateTime PINNED(QDate(2026, 6, 5), QTime(14, 30, 12));
 
-struct Session {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
+struct Session : GuiSession {
 
     Session()
     {
@@ -44,18 +41,9 @@ struct Session {
         root.write_text(QStringLiteral("WEBSEITE-BAUEN.md"), QStringLiteral("# Web\n- Seiten.\n"));
     }
 
-    ~Session()
-    {
-        gui.reset();
-        set_clock_for_tests({});
-    }
-
     void start(const QString& lang = QStringLiteral("de"))
     {
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        gui = std::make_unique<InstructionGui>(InstructionGui::Options{&prompter, lang});
-        gui->window()->show();
+        open_window(lang);
         gui->select_tab(tab_key::PROPOSALS);
     }
 

@@ -1,5 +1,6 @@
 // Runs on a simulated 1920 x 1080 screen at scale factor 2 (960 x 540 logical pixels), where
 // the window's own preferred sizes do not fit.
+#include "support/gui_session.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
 
@@ -22,11 +23,7 @@ using namespace leitkern;
 
 namespace {
 
-struct Session {
-    TempSettings settings;
-    TempRoot root;
-    ScriptedPrompter prompter;
-    std::unique_ptr<InstructionGui> gui;
+struct Session : GuiSession {
 
     Session()
     {
@@ -35,15 +32,8 @@ struct Session {
             root.write_text(QString::fromLatin1(project) + QStringLiteral("/AGENTS.md"),
                             QStringLiteral("# P\n- Eine lokale Regel.\n"));
         root.write_text(QStringLiteral("beta/docs/beta-anweisung.md"), QStringLiteral("# B\n- Tief.\n"));
-        set_root_from_cli(true);
-        set_instruction_root(root.path(), false);
-        InstructionGui::Options options;
-        options.prompter = &prompter;
-        options.lang = QStringLiteral("de");
-        gui = std::make_unique<InstructionGui>(options);
-        gui->window()->show();
+        open_window(QStringLiteral("de"));
     }
-    ~Session() { gui.reset(); }
 
     QStringList shown_entries() const
     {

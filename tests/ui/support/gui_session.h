@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/clock.h"
 #include "app/settings.h"
 #include "support/scripted_prompter.h"
 #include "support/temp_root.h"
@@ -10,12 +11,23 @@
 
 #include <memory>
 
-// A shown main window over a temporary root with one rule file, in the given language.
+// A shown main window over a temporary root, in the given language. Tests with their own
+// files write them into `root` and call open_window; start() brings one rule file.
 struct GuiSession {
     TempSettings settings;
     TempRoot root;
     ScriptedPrompter prompter;
     std::unique_ptr<leitkern::InstructionGui> gui;
+
+    GuiSession() = default;
+    GuiSession(const GuiSession&) = delete;
+    GuiSession& operator=(const GuiSession&) = delete;
+    // The window goes before the settings and the root it reads; a pinned clock goes with it.
+    ~GuiSession()
+    {
+        gui.reset();
+        leitkern::set_clock_for_tests({});
+    }
 
     void start(const QString& lang)
     {
@@ -23,11 +35,14 @@ struct GuiSession {
         open_window(lang);
     }
 
-    // The main window over the root as its files stand now.
-    void open_window(const QString& lang)
+    // The main window over the root as its files stand now; without `root_from_cli` the
+    // window finds its root as a start without arguments does.
+    void open_window(const QString& lang, bool root_from_cli = true)
     {
-        leitkern::set_root_from_cli(true);
-        leitkern::set_instruction_root(root.path(), false);
+        gui.reset();
+        leitkern::set_root_from_cli(root_from_cli);
+        if (root_from_cli)
+            leitkern::set_instruction_root(root.path(), false);
         leitkern::InstructionGui::Options options;
         options.prompter = &prompter;
         options.lang = lang;
