@@ -115,7 +115,8 @@ QString folded(const QString& text)
     return from_code_points(points);
 }
 
-// 1 to 6 for a Markdown heading line (already trimmed), else 0.
+// 1 to 6 for a Markdown heading line (already trimmed), else 0. The title leaves out an
+// optional closing run of '#' ("## Titel ##"), as Markdown does.
 int heading_level(const QString& line, QString* title = nullptr)
 {
     int level = 0;
@@ -125,8 +126,15 @@ int heading_level(const QString& line, QString* title = nullptr)
         return 0;
     if (level < line.size() && !is_space(line[level].unicode()))
         return 0;
-    if (title)
-        *title = trim_space(line.mid(level));
+    if (title) {
+        QString text = trim_space(line.mid(level));
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == QLatin1Char('#'))
+            --end;
+        if (end < text.size() && (end == 0 || is_space(text[end - 1].unicode())))
+            text = trim_space(text.left(end));
+        *title = text;
+    }
     return level;
 }
 
@@ -280,6 +288,16 @@ QString lines_text(const QList<int>& lines)
 
 }  // namespace
 
+bool can_lift(const RepeatRow& row)
+{
+    if (row.kind == RepeatKind::Central || row.occurrences.isEmpty())
+        return false;
+    for (const RepeatOccurrence& o : row.occurrences)
+        if (heading_level(o.text) > 0)
+            return false;
+    return true;
+}
+
 QStringList LiftPlan::paths() const
 {
     QStringList out{central.path};
@@ -315,6 +333,15 @@ Result<LiftPlan> plan_lift(const QString& root, const Catalogue& catalogue, cons
                                "gibt nichts zu übernehmen."),
                 QStringLiteral("This line is already in the central files (Leitkerne); there is "
                                "nothing to lift.")));
+    for (const RepeatOccurrence& o : row.occurrences)
+        if (heading_level(o.text) > 0)
+            return R::failure(
+                say(lang,
+                    QStringLiteral("\"%1\" ist eine Überschrift, keine Regel: Sie gliedert die "
+                                   "Projektdateien und bleibt dort. Nichts geändert."),
+                    QStringLiteral("\"%1\" is a heading, not a rule: it structures the project files "
+                                   "and stays there. Nothing was changed."))
+                    .arg(o.text));
     const QStringList choices = lift_wordings(row);
     qsizetype chosen = choices.isEmpty() ? -1 : 0;
     if (!wording.isEmpty()) {

@@ -40,6 +40,11 @@ struct LiftPlan {
     QStringList paths() const;
 };
 
+// Whether `row` can be lifted at all: not for a "central" row, and not when an occurrence is
+// a Markdown heading (a heading structures its file; removing it would merge two sections
+// of the project, and as a list item it would be no rule).
+bool can_lift(const RepeatRow& row);
+
 // The wordings a user can pick for `row`, most frequent first: for a "same meaning" group
 // each member's text as it stands in its first file, for a "repeated" row its one text.
 // Nothing for a "central" row.

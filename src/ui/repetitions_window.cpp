@@ -2,6 +2,7 @@
 
 #include "app/platform.h"
 #include "app/settings.h"
+#include "repetitions/lift.h"
 #include "ui/instruction_gui.h"
 #include "ui/repeat_table_model.h"
 
@@ -449,7 +450,7 @@ void RepetitionsWindow::update_lift_button()
 {
     const RepeatRow* row = selected_row();
     // A row of an older analysis may name lines that have moved since.
-    lift_button_->setEnabled(row && row->kind != RepeatKind::Central && !analysing());
+    lift_button_->setEnabled(row && can_lift(*row) && !analysing());
 }
 
 QString RepetitionsWindow::lift_wording() const

@@ -147,6 +147,14 @@ private Q_SLOTS:
                       "# Regeln\n\n" + SECTION + "\n\n" + OTHER + "\n" + TESTS + "\n\n## Danach\n- x\n"},
                      {"alpha/AGENTS.md", ""},
                      {"beta/AGENTS.md", ""}};
+        QTest::newRow("section heading with a closing run of hashes is found")
+            << Files{{"AGENTS.md", "# Regeln\n\n" + SECTION + " ##\n\n" + OTHER + "\n\n## Danach ##\n- x\n"},
+                     {"alpha/AGENTS.md", TESTS + "\n"},
+                     {"beta/AGENTS.md", TESTS + "\n"}}
+            << Files{{"AGENTS.md",
+                      "# Regeln\n\n" + SECTION + " ##\n\n" + OTHER + "\n" + TESTS + "\n\n## Danach ##\n- x\n"},
+                     {"alpha/AGENTS.md", ""},
+                     {"beta/AGENTS.md", ""}};
         QTest::newRow("missing central file is created and removed again")
             << Files{{"APP-BAUEN.md", "# App\n"},
                      {"alpha/AGENTS.md", TESTS + "\n"},
@@ -263,6 +271,13 @@ private Q_SLOTS:
                      {"alpha/AGENTS.md", "# Alpha\n" + TESTS + "\n" + NUL_LINE},
                      {"beta/AGENTS.md", TESTS + "\n"}}
             << QString() << QString() << "NUL";
+        // The same words as a heading in one project: removing it would merge that project's
+        // sections, and as a list item in the central file it would be no rule.
+        QTest::newRow("heading among the occurrences")
+            << Files{{"AGENTS.md", "# Regeln\n"},
+                     {"alpha/AGENTS.md", "## " + TESTS.mid(2) + "\n- Alpha baut mit make und sonst nichts.\n"},
+                     {"beta/AGENTS.md", TESTS + "\n"}}
+            << QString() << QString() << "Überschrift";
     }
     void refused_without_change()
     {
@@ -281,6 +296,7 @@ private Q_SLOTS:
         const QList<RepeatRow> rows = repeat_rows(catalogue);
         const RepeatRow* row = row_for(rows, RepeatKind::Repeated, TESTS);
         QVERIFY(row);
+        QCOMPARE(can_lift(*row), !message.contains(QStringLiteral("Überschrift")));
         if (!before_plan.isEmpty())
             write_assignment(before_plan);
         Files on_disk;
@@ -316,6 +332,7 @@ private Q_SLOTS:
         const RepeatRow* row = row_for(rows, RepeatKind::Central, TESTS);
         QVERIFY(row);
         QVERIFY(lift_wordings(*row).isEmpty());
+        QVERIFY(!can_lift(*row));
         const Result<LiftPlan> plan =
             plan_lift(root.path(), catalogue, *row, QString(), QStringLiteral("en"));
         QVERIFY(!plan.ok());
