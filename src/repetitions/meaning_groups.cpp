@@ -1,13 +1,16 @@
 #include "repetitions/meaning_groups.h"
 
 #include "catalogue/text.h"
-#include "contrast/alignment.h"
 #include "contrast/contrast.h"
 
-#include <QHash>
+#include "contrast/sequence_ratio.h"
+#include "contrast/token_scan.h"
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace leitkern {
@@ -28,9 +31,10 @@ namespace leitkern {
 
 namespace {
 
+// A wording as the indexed search needs it: its semantic key in code points and its
+// distinct tokens, without the string objects of a CompareUnit.
 struct Prepared {
-    CompareUnit unit;
-    qsizetype key_length = 0;
+    std::u32string key;
     std::vector<int> tokens;  // ranks: rarer tokens first
     int prefix = 0;
 };
@@ -131,25 +135,28 @@ QList<MeaningGroup> exhaustive_groups(const QList<MeaningInput>& inputs)
 QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
 {
     const size_t n = size_t(inputs.size());
+    // Sized once: the token map holds views into the keys.
     std::vector<Prepared> prepared(n);
-    QHash<QString, int> token_ids;
+    std::unordered_map<std::u32string_view, int> token_ids;
     std::vector<int> frequency;
-    std::vector<QString> token_text;
+    std::vector<std::u32string_view> token_text;
     std::vector<std::vector<int>> raw(n);
     for (size_t i = 0; i < n; ++i) {
         Prepared& p = prepared[i];
-        p.unit = unit_of(inputs[qsizetype(i)].wording);
-        p.key_length = code_point_count(p.unit.key);
-        for (const QString& token : std::as_const(p.unit.tokens)) {
-            auto it = token_ids.constFind(token);
-            if (it == token_ids.constEnd()) {
-                it = token_ids.insert(token, int(frequency.size()));
+        scan::append_key(inputs[qsizetype(i)].wording, p.key);
+        // The same tokens as semantic_tokens: the parts of the key, each once.
+        scan::for_each_token(p.key, [&](std::u32string_view token) {
+            const auto [it, added] = token_ids.try_emplace(token, int(frequency.size()));
+            if (added) {
                 frequency.push_back(0);
                 token_text.push_back(token);
             }
-            ++frequency[size_t(it.value())];
-            raw[i].push_back(it.value());
-        }
+            raw[i].push_back(it->second);
+        });
+        std::sort(raw[i].begin(), raw[i].end());
+        raw[i].erase(std::unique(raw[i].begin(), raw[i].end()), raw[i].end());
+        for (int id : raw[i])
+            ++frequency[size_t(id)];
     }
     // Rarest first; the ranks are the global order the prefixes are cut in.
     std::vector<int> by_rarity(frequency.size());
@@ -163,8 +170,17 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     for (size_t r = 0; r < by_rarity.size(); ++r)
         rank[size_t(by_rarity[r])] = int(r);
 
-    std::vector<std::vector<int>> postings(frequency.size());
-    QHash<QString, std::vector<int>> same_key;
+    // Each wording under the tokens of its prefix, with the token's position in its list and
+    // what the filters below need, so that most candidates are refused without touching
+    // the wording itself.
+    struct Posting {
+        int input;
+        int position;
+        int tokens;
+        int key_length;
+    };
+    std::vector<std::vector<Posting>> postings(frequency.size());
+    std::unordered_map<std::u32string_view, std::vector<int>> same_key;
     for (size_t i = 0; i < n; ++i) {
         Prepared& p = prepared[i];
         for (int id : raw[i])
@@ -173,9 +189,9 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         const int count = int(p.tokens.size());
         p.prefix = count > 0 ? count - needed_overlap(count) + 1 : 0;
         for (int k = 0; k < p.prefix; ++k)
-            postings[size_t(p.tokens[size_t(k)])].push_back(int(i));
-        if (!p.unit.key.isEmpty())
-            same_key[p.unit.key].push_back(int(i));
+            postings[size_t(p.tokens[size_t(k)])].push_back(Posting{int(i), k, count, int(p.key.size())});
+        if (!p.key.empty())
+            same_key[p.key].push_back(int(i));
     }
     raw.clear();
 
@@ -189,47 +205,78 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             continue;
         assigned[size_t(centre)] = true;
         const Prepared& c = prepared[size_t(centre)];
-        if (c.unit.key.isEmpty())
+        if (c.key.empty())
             continue;
         QList<MeaningMember> members;
-        const auto consider = [&](int other, bool key_match) {
+        const auto take_same_key = [&](int other) {
             if (assigned[size_t(other)] || seen[size_t(other)] == centre)
                 return;
             seen[size_t(other)] = centre;
-            const Prepared& m = prepared[size_t(other)];
-            if (key_match) {
-                members << MeaningMember{other, 1.0};
-                return;
-            }
-            if (m.unit.key == c.unit.key)
-                return;  // found through the key map
-            const size_t shorter = std::min(m.tokens.size(), c.tokens.size());
-            const size_t longer = std::max(m.tokens.size(), c.tokens.size());
-            if (!overlap_reaches_floor(qsizetype(shorter), qsizetype(longer)))
-                return;
-            const size_t both = align::common_count(m.tokens, c.tokens);
-            const size_t either = m.tokens.size() + c.tokens.size() - both;
-            if (!overlap_reaches_floor(qsizetype(both), qsizetype(either)))
+            members << MeaningMember{other, 1.0};
+        };
+        // Where `other` is met first, through the token at `ci` in the centre's list and `mi`
+        // in its own, no earlier token is shared: probing runs through the centre's prefix in
+        // rank order, and an earlier shared token would lie in both prefixes and have been
+        // met before. So the overlap is at most one plus the shorter rest (the positional
+        // filter of prefix joins). Met again later, the same formula gives less than at the
+        // first meeting, so the filter runs before the look-up of whether it was seen: a pair
+        // it refuses was refused at its first meeting too. Wordings with the centre's key
+        // were all taken (and marked seen) before probing.
+        const auto consider = [&](const Posting& posting, size_t ci) {
+            const int other = posting.input;
+            const size_t mi = size_t(posting.position);
+            const size_t tokens = size_t(posting.tokens) + c.tokens.size();
+            const size_t most = 1 + std::min(c.tokens.size() - ci - 1, size_t(posting.tokens) - mi - 1);
+            if (!overlap_reaches_floor(qsizetype(most), qsizetype(tokens - most)))
                 return;
             // Same formulas as the similarity itself, so neither bound falls below it.
+            const size_t total = size_t(posting.key_length) + c.key.size();
+            const double ratio_bound =
+                2.0 * double(std::min(size_t(posting.key_length), c.key.size())) / double(total);
+            if (std::max(double(most) / double(tokens - most), ratio_bound) < PAIR_THRESHOLD)
+                return;
+            if (seen[size_t(other)] == centre)
+                return;
+            seen[size_t(other)] = centre;
+            const Prepared& m = prepared[size_t(other)];
+            size_t both = 1;
+            for (size_t i = ci + 1, j = mi + 1; i < c.tokens.size() && j < m.tokens.size();) {
+                if (c.tokens[i] < m.tokens[j]) {
+                    ++i;
+                } else if (m.tokens[j] < c.tokens[i]) {
+                    ++j;
+                } else {
+                    ++both;
+                    ++i;
+                    ++j;
+                }
+            }
+            const size_t either = tokens - both;
+            if (!overlap_reaches_floor(qsizetype(both), qsizetype(either)))
+                return;
             const double jaccard = double(both) / double(either);
-            const qsizetype total = m.key_length + c.key_length;
-            const double ratio_bound = 2.0 * double(std::min(m.key_length, c.key_length)) / double(total);
             if (std::max(jaccard, ratio_bound) < PAIR_THRESHOLD)
                 return;
-            const double similarity = semantic_similarity(m.unit, c.unit);
+            // semantic_similarity: the larger of the token overlap and the sequence ratio,
+            // which cannot exceed its bound.
+            const double similarity =
+                ratio_bound <= jaccard ? jaccard : std::max(jaccard, sequence_ratio(m.key, c.key));
             if (similarity >= PAIR_THRESHOLD)
                 members << MeaningMember{other, similarity};
         };
-        for (int other : same_key.value(c.unit.key))
-            consider(other, true);
+        for (int other : same_key.at(c.key))
+            take_same_key(other);
         for (int k = 0; k < c.prefix; ++k) {
-            std::vector<int>& list = postings[size_t(c.tokens[size_t(k)])];
-            // Drop wordings already placed, so long lists shrink as groups form.
-            list.erase(std::remove_if(list.begin(), list.end(), [&](int i) { return assigned[size_t(i)]; }),
-                       list.end());
-            for (int other : list)
-                consider(other, false);
+            // Wordings already placed leave the list, so long lists shrink as groups form.
+            std::vector<Posting>& list = postings[size_t(c.tokens[size_t(k)])];
+            size_t kept = 0;
+            for (const Posting& p : list) {
+                if (assigned[size_t(p.input)])
+                    continue;
+                list[kept++] = p;
+                consider(p, size_t(k));
+            }
+            list.resize(kept);
         }
         for (const MeaningMember& member : members)
             assigned[size_t(member.input)] = true;
