@@ -198,7 +198,13 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     const std::vector<int> order = centre_order(inputs);
     const std::vector<int> position = positions_of(order);
     std::vector<bool> assigned(n, false);
-    std::vector<int> seen(n, -1);
+    // Per candidate of the present centre: tokens met in both prefixes so far (DECIDED once
+    // the candidate is taken or ruled out) and the positions of the last one met.
+    constexpr int DECIDED = -1;
+    std::vector<int> met(n, 0);
+    std::vector<int> last_centre(n, 0);
+    std::vector<int> last_other(n, 0);
+    std::vector<int> touched;
     QList<MeaningGroup> groups;
     for (int centre : order) {
         if (assigned[size_t(centre)])
@@ -208,39 +214,65 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         if (c.key.empty())
             continue;
         QList<MeaningMember> members;
-        const auto take_same_key = [&](int other) {
-            if (assigned[size_t(other)] || seen[size_t(other)] == centre)
-                return;
-            seen[size_t(other)] = centre;
+        touched.clear();
+        for (int other : same_key.at(c.key)) {
+            if (assigned[size_t(other)])
+                continue;
+            met[size_t(other)] = DECIDED;
+            touched.push_back(other);
             members << MeaningMember{other, 1.0};
+        }
+        // Same formulas as the similarity itself, so neither bound falls below it.
+        const auto ratio_bound = [&](size_t key_length) {
+            return 2.0 * double(std::min(key_length, c.key.size())) / double(key_length + c.key.size());
         };
-        // Where `other` is met first, through the token at `ci` in the centre's list and `mi`
-        // in its own, no earlier token is shared: probing runs through the centre's prefix in
-        // rank order, and an earlier shared token would lie in both prefixes and have been
-        // met before. So the overlap is at most one plus the shorter rest (the positional
-        // filter of prefix joins). Met again later, the same formula gives less than at the
-        // first meeting, so the filter runs before the look-up of whether it was seen: a pair
-        // it refuses was refused at its first meeting too. Wordings with the centre's key
-        // were all taken (and marked seen) before probing.
-        const auto consider = [&](const Posting& posting, size_t ci) {
-            const int other = posting.input;
-            const size_t mi = size_t(posting.position);
-            const size_t tokens = size_t(posting.tokens) + c.tokens.size();
-            const size_t most = 1 + std::min(c.tokens.size() - ci - 1, size_t(posting.tokens) - mi - 1);
-            if (!overlap_reaches_floor(qsizetype(most), qsizetype(tokens - most)))
-                return;
-            // Same formulas as the similarity itself, so neither bound falls below it.
-            const size_t total = size_t(posting.key_length) + c.key.size();
-            const double ratio_bound =
-                2.0 * double(std::min(size_t(posting.key_length), c.key.size())) / double(total);
-            if (std::max(double(most) / double(tokens - most), ratio_bound) < PAIR_THRESHOLD)
-                return;
-            if (seen[size_t(other)] == centre)
-                return;
-            seen[size_t(other)] = centre;
+        const auto may_reach = [&](size_t most, size_t tokens, double ratio) {
+            return overlap_reaches_floor(qsizetype(most), qsizetype(tokens - most)) &&
+                   std::max(double(most) / double(tokens - most), ratio) >= PAIR_THRESHOLD;
+        };
+        // Probing runs through the centre's prefix in rank order, and each wording is listed
+        // under the tokens of its own prefix, so the tokens met for a candidate are exactly
+        // the shared ones before the last meeting: the overlap is at most those plus one plus
+        // the shorter rest after this meeting (the positional filter of prefix joins). A
+        // candidate that cannot reach the floor or the threshold is ruled out at once.
+        for (int k = 0; k < c.prefix; ++k) {
+            // Wordings already placed leave the list, so long lists shrink as groups form.
+            std::vector<Posting>& list = postings[size_t(c.tokens[size_t(k)])];
+            size_t kept = 0;
+            for (const Posting& p : list) {
+                if (assigned[size_t(p.input)])
+                    continue;
+                list[kept++] = p;
+                int& count = met[size_t(p.input)];
+                if (count == DECIDED)
+                    continue;
+                const size_t rest = std::min(c.tokens.size() - size_t(k), size_t(p.tokens - p.position)) - 1;
+                if (count == 0)
+                    touched.push_back(p.input);
+                if (!may_reach(size_t(count) + 1 + rest, size_t(p.tokens) + c.tokens.size(),
+                               ratio_bound(size_t(p.key_length)))) {
+                    count = DECIDED;
+                    continue;
+                }
+                ++count;
+                last_centre[size_t(p.input)] = k;
+                last_other[size_t(p.input)] = p.position;
+            }
+            list.resize(kept);
+        }
+        // A token shared but not met lies outside one of the prefixes, so after both last
+        // meetings: the overlap is what was met plus the shared tokens after those.
+        for (const int other : touched) {
+            int& count = met[size_t(other)];
+            if (count == DECIDED) {
+                count = 0;
+                continue;
+            }
             const Prepared& m = prepared[size_t(other)];
-            size_t both = 1;
-            for (size_t i = ci + 1, j = mi + 1; i < c.tokens.size() && j < m.tokens.size();) {
+            size_t both = size_t(count);
+            count = 0;
+            for (size_t i = size_t(last_centre[size_t(other)]) + 1, j = size_t(last_other[size_t(other)]) + 1;
+                 i < c.tokens.size() && j < m.tokens.size();) {
                 if (c.tokens[i] < m.tokens[j]) {
                     ++i;
                 } else if (m.tokens[j] < c.tokens[i]) {
@@ -251,32 +283,17 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                     ++j;
                 }
             }
-            const size_t either = tokens - both;
-            if (!overlap_reaches_floor(qsizetype(both), qsizetype(either)))
-                return;
-            const double jaccard = double(both) / double(either);
-            if (std::max(jaccard, ratio_bound) < PAIR_THRESHOLD)
-                return;
+            const size_t either = m.tokens.size() + c.tokens.size() - both;
+            const double ratio = ratio_bound(m.key.size());
+            if (!may_reach(both, either + both, ratio))
+                continue;
             // semantic_similarity: the larger of the token overlap and the sequence ratio,
             // which cannot exceed its bound.
+            const double jaccard = double(both) / double(either);
             const double similarity =
-                ratio_bound <= jaccard ? jaccard : std::max(jaccard, sequence_ratio(m.key, c.key));
+                ratio <= jaccard ? jaccard : std::max(jaccard, sequence_ratio(m.key, c.key));
             if (similarity >= PAIR_THRESHOLD)
                 members << MeaningMember{other, similarity};
-        };
-        for (int other : same_key.at(c.key))
-            take_same_key(other);
-        for (int k = 0; k < c.prefix; ++k) {
-            // Wordings already placed leave the list, so long lists shrink as groups form.
-            std::vector<Posting>& list = postings[size_t(c.tokens[size_t(k)])];
-            size_t kept = 0;
-            for (const Posting& p : list) {
-                if (assigned[size_t(p.input)])
-                    continue;
-                list[kept++] = p;
-                consider(p, size_t(k));
-            }
-            list.resize(kept);
         }
         for (const MeaningMember& member : members)
             assigned[size_t(member.input)] = true;
