@@ -1,5 +1,7 @@
 #include "catalogue/json_stream.h"
 
+#include "app/json_io.h"
+
 #include <utility>
 
 namespace leitkern {
@@ -94,6 +96,12 @@ void JsonStream::value(long long number)
 {
     before_value();
     buffer_.append(QByteArray::number(number));
+}
+
+void JsonStream::value(double number)
+{
+    before_value();
+    buffer_.append(QByteArray::fromStdString(ordered_json(number).dump()));
 }
 
 void JsonStream::value(bool flag)

@@ -27,6 +27,8 @@ public:
     void key(std::string_view name);
     void value(const QString& text);
     void value(long long number);
+    // Written as dump_json writes a number with a fraction.
+    void value(double number);
     void value(bool flag);
     void null();
     // Appends raw bytes (a closing line end) and hands everything over.

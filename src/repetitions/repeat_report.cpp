@@ -1,6 +1,7 @@
 #include "repetitions/repeat_report.h"
 
-#include "app/json_io.h"
+#include "app/platform.h"
+#include "catalogue/json_stream.h"
 #include "catalogue/text.h"
 #include "contrast/audit.h"
 
@@ -38,37 +39,65 @@ QStringList headers(const QString& lang)
 
 }  // namespace
 
+void write_repeats_json(const QList<RepeatRow>& rows, const std::function<void(const QByteArray&)>& write)
+{
+    // The layout's line feeds become the platform's line ends, as encode_text makes them;
+    // line feeds inside strings are escaped and stay as they are.
+    const QByteArray line_end = platform::native_line_end().toUtf8();
+    JsonStream json([&](const QByteArray& bytes) {
+        if (line_end == "\n")
+            write(bytes);
+        else
+            write(QByteArray(bytes).replace('\n', line_end));
+    });
+    json.begin_array();
+    for (const RepeatRow& row : rows) {
+        json.begin_object();
+        json.key("id");
+        json.value(row.id);
+        json.key("kind");
+        json.value(repeat_kind_name(row.kind));
+        json.key("wording");
+        json.value(row.wording);
+        json.key("projects");
+        json.value(static_cast<long long>(row.projects));
+        json.key("occurrences");
+        json.begin_array();
+        for (const RepeatOccurrence& o : row.occurrences) {
+            json.begin_object();
+            json.key("path");
+            json.value(path_to_json(o.path));
+            json.key("line");
+            json.value(static_cast<long long>(o.line));
+            json.end_object();
+        }
+        json.end_array();
+        if (row.kind == RepeatKind::Meaning) {
+            json.key("members");
+            json.begin_array();
+            for (const RepeatMember& m : row.members) {
+                json.begin_object();
+                json.key("wording");
+                json.value(m.wording);
+                json.key("similarity");
+                json.value(m.similarity);
+                json.key("projects");
+                json.value(static_cast<long long>(m.projects));
+                json.end_object();
+            }
+            json.end_array();
+        }
+        json.end_object();
+    }
+    json.end_array();
+    json.finish();
+}
+
 QByteArray repeats_json(const QList<RepeatRow>& rows)
 {
-    ordered_json out = ordered_json::array();
-    for (const RepeatRow& row : rows) {
-        ordered_json item;
-        item["id"] = to_std(row.id);
-        item["kind"] = to_std(repeat_kind_name(row.kind));
-        item["wording"] = to_std(row.wording);
-        item["projects"] = row.projects;
-        ordered_json occurrences = ordered_json::array();
-        for (const RepeatOccurrence& o : row.occurrences) {
-            ordered_json place;
-            place["path"] = to_std(path_to_json(o.path));
-            place["line"] = o.line;
-            occurrences.push_back(place);
-        }
-        item["occurrences"] = occurrences;
-        if (row.kind == RepeatKind::Meaning) {
-            ordered_json members = ordered_json::array();
-            for (const RepeatMember& m : row.members) {
-                ordered_json member;
-                member["wording"] = to_std(m.wording);
-                member["similarity"] = m.similarity;
-                member["projects"] = m.projects;
-                members.push_back(member);
-            }
-            item["members"] = members;
-        }
-        out.push_back(item);
-    }
-    return encode_text(dump_json(out));
+    QByteArray out;
+    write_repeats_json(rows, [&](const QByteArray& bytes) { out += bytes; });
+    return out;
 }
 
 QByteArray repeats_csv(const QList<RepeatRow>& rows)
