@@ -197,9 +197,11 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
 
     const std::vector<int> order = centre_order(inputs);
     const std::vector<int> position = positions_of(order);
-    std::vector<bool> assigned(n, false);
-    // Per candidate of the present centre: tokens met in both prefixes so far (DECIDED once
-    // the candidate is taken or ruled out) and the positions of the last one met.
+    // Per wording: PLACED once it is a centre or a member; for a candidate of the present
+    // centre the tokens met in both prefixes so far (DECIDED once it is taken or ruled
+    // out), and the positions of the last one met. One array, so the probe loop reads one
+    // value per listed wording.
+    constexpr int PLACED = -2;
     constexpr int DECIDED = -1;
     std::vector<int> met(n, 0);
     std::vector<int> last_centre(n, 0);
@@ -207,16 +209,16 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     std::vector<int> touched;
     QList<MeaningGroup> groups;
     for (int centre : order) {
-        if (assigned[size_t(centre)])
+        if (met[size_t(centre)] == PLACED)
             continue;
-        assigned[size_t(centre)] = true;
+        met[size_t(centre)] = PLACED;
         const Prepared& c = prepared[size_t(centre)];
         if (c.key.empty())
             continue;
         QList<MeaningMember> members;
         touched.clear();
         for (int other : same_key.at(c.key)) {
-            if (assigned[size_t(other)])
+            if (met[size_t(other)] == PLACED)
                 continue;
             met[size_t(other)] = DECIDED;
             touched.push_back(other);
@@ -240,10 +242,10 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             std::vector<Posting>& list = postings[size_t(c.tokens[size_t(k)])];
             size_t kept = 0;
             for (const Posting& p : list) {
-                if (assigned[size_t(p.input)])
+                int& count = met[size_t(p.input)];
+                if (count == PLACED)
                     continue;
                 list[kept++] = p;
-                int& count = met[size_t(p.input)];
                 if (count == DECIDED)
                     continue;
                 const size_t rest = std::min(c.tokens.size() - size_t(k), size_t(p.tokens - p.position)) - 1;
@@ -296,7 +298,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                 members << MeaningMember{other, similarity};
         }
         for (const MeaningMember& member : members)
-            assigned[size_t(member.input)] = true;
+            met[size_t(member.input)] = PLACED;
         if (!members.isEmpty())
             groups << make_group(centre, members, position);
     }
