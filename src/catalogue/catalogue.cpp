@@ -344,10 +344,13 @@ InstructionRecord _record(const QString& path, const QString& project, const QSt
 QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index)
 {
     QList<CompareLine> out;
-    const QList<MeaningfulLine> lines = meaningful_lines(text);
-    out.reserve(lines.size());
-    for (const MeaningfulLine& line : lines)
-        out.append({central_index.contains(line.normalized), line.number, line.text});
+    thread_local QString normalized;
+    const QStringView whole(text);
+    text_core::for_each_meaningful_line(whole, [&](int number, QStringView line, std::u32string_view normal) {
+        normalized.resize(0);
+        text_core::append_code_points(normal, normalized);
+        out.append({central_index.contains(normalized), number, line.data() - whole.data(), line.size()});
+    });
     return out;
 }
 
@@ -415,15 +418,8 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
                 continue;
             }
             item.ok = true;
-            if (!full)
-                continue;
-            thread_local QString normalized;
-            text_core::for_each_meaningful_line(
-                item.text, [&](int number, QStringView line, std::u32string_view normal) {
-                    normalized.resize(0);
-                    text_core::append_code_points(normal, normalized);
-                    item.lines.append({central_index.contains(normalized), number, line.toString()});
-                });
+            if (full)
+                item.lines = _compare_lines(item.text, central_index);
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());

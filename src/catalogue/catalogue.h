@@ -26,10 +26,13 @@ const QList<RootFile>& ROOT_FILES();
 const QStringList& SEARCH_SUBDIRS();
 const QStringList& SKIP_DIRS();
 
+// A meaningful line of a record. Its text (trimmed) is kept as a place in the record's text
+// rather than as a copy: a large root has about a million of them.
 struct CompareLine {
     bool same = false;
     int number = 0;
-    QString text;
+    qsizetype start = 0;
+    qsizetype length = 0;
 
     bool operator==(const CompareLine&) const = default;
 };
@@ -47,6 +50,11 @@ struct InstructionRecord {
     QString not_read_reason;
 
     bool is_central() const { return project == CENTRAL_PROJECT; }
+    // The text of one of this record's compare lines.
+    QStringView line_text(const CompareLine& line) const
+    {
+        return QStringView(text).mid(line.start, line.length);
+    }
 };
 
 bool is_instruction_file(const QString& path);

@@ -27,7 +27,7 @@ void write_catalogue_json(const Catalogue& catalogue, const std::function<void(c
                 json.key("number");
                 json.value(static_cast<long long>(line.number));
                 json.key("text");
-                json.value(line.text);
+                json.value(record.line_text(line));
                 json.end_object();
             }
             json.end_array();

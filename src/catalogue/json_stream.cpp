@@ -84,7 +84,7 @@ void JsonStream::end_object()
     close('}');
 }
 
-void JsonStream::value(const QString& text)
+void JsonStream::value(QStringView text)
 {
     before_value();
     buffer_.append('"');
@@ -116,11 +116,11 @@ void JsonStream::null()
     buffer_.append("null");
 }
 
-void JsonStream::append_escaped(const QString& text)
+void JsonStream::append_escaped(QStringView text)
 {
     static const char HEX[] = "0123456789abcdef";
     const qsizetype n = text.size();
-    const char16_t* data = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* data = text.utf16();
     // Room for the worst case: six bytes for an escaped control character.
     const qsizetype old_size = buffer_.size();
     buffer_.resize(old_size + 6 * n);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 #include <string_view>
@@ -25,7 +26,7 @@ public:
     void end_object();
     // Starts the member `name` (plain ASCII) of the open object; its value follows.
     void key(std::string_view name);
-    void value(const QString& text);
+    void value(QStringView text);
     void value(long long number);
     // Written as dump_json writes a number with a fraction.
     void value(double number);
@@ -38,7 +39,7 @@ private:
     void before_value();
     void close(char bracket);
     void indent();
-    void append_escaped(const QString& text);
+    void append_escaped(QStringView text);
     void flush_if_full();
 
     struct Level {

@@ -1,6 +1,7 @@
 #include "repetitions/repetitions.h"
 
 #include "catalogue/text.h"
+#include "catalogue/text_core.h"
 #include "repetitions/meaning_groups.h"
 
 #include <QCryptographicHash>
@@ -25,21 +26,41 @@ struct Wording {
     std::vector<Place> places;
 };
 
-RepeatOccurrence occurrence_at(const Catalogue& catalogue, const Place& place)
-{
-    const InstructionRecord& record = catalogue.records[place.record];
-    const CompareLine& line = (*record.compare)[place.line];
-    return RepeatOccurrence{record.project, record.path, line.number, line.text, 1.0};
-}
+// Occurrences built from the catalogue's compare lines. Each line's text is made once and
+// shared by every row that shows the line (a "same meaning" row lists it twice).
+class Occurrences {
+public:
+    explicit Occurrences(const Catalogue& catalogue)
+        : catalogue_(catalogue), texts_(size_t(catalogue.records.size()))
+    {
+    }
 
-QList<RepeatOccurrence> occurrences_of(const Catalogue& catalogue, const Wording& wording)
-{
-    QList<RepeatOccurrence> out;
-    out.reserve(qsizetype(wording.places.size()));
-    for (const Place& place : wording.places)
-        out << occurrence_at(catalogue, place);
-    return out;
-}
+    RepeatOccurrence at(const Place& place)
+    {
+        const InstructionRecord& record = catalogue_.records[place.record];
+        const CompareLine& line = (*record.compare)[place.line];
+        std::vector<QString>& texts = texts_[size_t(place.record)];
+        if (texts.empty())
+            texts.resize(size_t(record.compare->size()));
+        QString& text = texts[size_t(place.line)];
+        if (text.isNull())
+            text = record.line_text(line).toString();
+        return RepeatOccurrence{record.project, record.path, line.number, text, 1.0};
+    }
+
+    QList<RepeatOccurrence> of(const Wording& wording)
+    {
+        QList<RepeatOccurrence> out;
+        out.reserve(qsizetype(wording.places.size()));
+        for (const Place& place : wording.places)
+            out << at(place);
+        return out;
+    }
+
+private:
+    const Catalogue& catalogue_;
+    std::vector<std::vector<QString>> texts_;
+};
 
 int kind_rank(RepeatKind kind)
 {
@@ -88,6 +109,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     QHash<QString, int> project_ids;
     QHash<QString, int> index;
     std::vector<Wording> wordings;
+    std::u32string normal;
     for (qsizetype r = 0; r < catalogue.records.size(); ++r) {
         const InstructionRecord& record = catalogue.records[r];
         if (record.is_central() || !record.compare)
@@ -98,7 +120,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         const int project = known.value();
         const QList<CompareLine>& lines = *record.compare;
         for (qsizetype l = 0; l < lines.size(); ++l) {
-            const QString normalized = normalize_line(lines[l].text);
+            text_core::normal_form(record.line_text(lines[l]), normal);
+            const QString normalized = text_core::from_code_points(normal);
             auto it = index.constFind(normalized);
             if (it == index.constEnd()) {
                 it = index.insert(normalized, int(wordings.size()));
@@ -115,6 +138,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     }
 
     QList<RepeatRow> rows;
+    Occurrences occurrences(catalogue);
     QList<MeaningInput> inputs;
     std::vector<int> input_wording;
     for (size_t i = 0; i < wordings.size(); ++i) {
@@ -126,7 +150,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
                                   RepeatKind::Central,
                                   w.normalized,
                                   projects,
-                                  occurrences_of(catalogue, w),
+                                  occurrences.of(w),
                                   {}};
             }
             continue;
@@ -136,7 +160,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
                               RepeatKind::Repeated,
                               w.normalized,
                               projects,
-                              occurrences_of(catalogue, w),
+                              occurrences.of(w),
                               {}};
         }
         inputs << MeaningInput{w.normalized, projects, int(w.places.size())};
@@ -150,12 +174,13 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         for (const MeaningMember& member : group.members) {
             const Wording& w = wordings[size_t(input_wording[size_t(member.input)])];
             projects.insert(projects.end(), w.project_ids.begin(), w.project_ids.end());
-            QList<RepeatOccurrence> occurrences = occurrences_of(catalogue, w);
-            for (RepeatOccurrence& o : occurrences)
+            QList<RepeatOccurrence> member_occurrences = occurrences.of(w);
+            for (RepeatOccurrence& o : member_occurrences)
                 o.similarity = member.similarity;
             for (const Place& place : w.places)
                 places.emplace_back(place, member.similarity);
-            members << RepeatMember{w.normalized, member.similarity, int(w.project_ids.size()), occurrences};
+            members << RepeatMember{w.normalized, member.similarity, int(w.project_ids.size()),
+                                    member_occurrences};
         }
         std::sort(projects.begin(), projects.end());
         const int count = int(std::unique(projects.begin(), projects.end()) - projects.begin());
@@ -172,7 +197,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
                       {},
                       members};
         for (const auto& [place, similarity] : places) {
-            RepeatOccurrence o = occurrence_at(catalogue, place);
+            RepeatOccurrence o = occurrences.at(place);
             o.similarity = similarity;
             row.occurrences << o;
         }

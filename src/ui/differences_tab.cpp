@@ -56,7 +56,7 @@ void DifferencesTab::render(const InstructionRecord* record)
     rows.reserve(record->compare->size());
     for (const CompareLine& line : *record->compare) {
         auto* item = new QTreeWidgetItem({line.same ? QStringLiteral("gleich") : QStringLiteral("lokal"),
-                                          QString::number(line.number), line.text});
+                                          QString::number(line.number), record->line_text(line).toString()});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         const QColor& foreground = line.same ? SAME_FOREGROUND : LOCAL_FOREGROUND;
         const QColor& background = line.same ? SAME_BACKGROUND : LOCAL_BACKGROUND;

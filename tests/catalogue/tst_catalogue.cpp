@@ -212,11 +212,11 @@ private Q_SLOTS:
         QVERIFY(catalogue.records[0].is_central());
         QVERIFY(!catalogue.records[0].compare.has_value());
         QCOMPARE(catalogue.records[3].project, QStringLiteral("proj"));
-        QCOMPARE(*catalogue.records[3].compare,
-                 (QList<CompareLine>{{true, 1, "## 1. Nutze AGENTS.md für alle Regeln"},
-                                     {false, 2, "- Version 1: nur ein Eintrag im Versionsverlauf"},
-                                     {true, 3, "* antworte IMMER auf deutsch, und knapp?"},
-                                     {false, 4, "- eigene lokale Regel fuer das Projekt"}}));
+        QCOMPARE(shown_lines(catalogue.records[3]),
+                 (QList<ShownLine>{{true, 1, "## 1. Nutze AGENTS.md für alle Regeln"},
+                                   {false, 2, "- Version 1: nur ein Eintrag im Versionsverlauf"},
+                                   {true, 3, "* antworte IMMER auf deutsch, und knapp?"},
+                                   {false, 4, "- eigene lokale Regel fuer das Projekt"}}));
     }
 
     void without_central_files_nothing_is_same()

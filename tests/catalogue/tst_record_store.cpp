@@ -126,8 +126,9 @@ private Q_SLOTS:
         QCOMPARE(record.text, QStringLiteral("- Immer zentral sichern\n- Neue lokale Regel hier\n"));
         QVERIFY(record.compare.has_value());
         QCOMPARE(record.compare->size(), 2);
-        QCOMPARE(record.compare->at(0), (CompareLine{true, 1, QStringLiteral("- Immer zentral sichern")}));
-        QCOMPARE(record.compare->at(1), (CompareLine{false, 2, QStringLiteral("- Neue lokale Regel hier")}));
+        QCOMPARE(shown_lines(record),
+                 (QList<ShownLine>{{true, 1, QStringLiteral("- Immer zentral sichern")},
+                                   {false, 2, QStringLiteral("- Neue lokale Regel hier")}}));
     }
 
     void second_save_in_the_same_second_replaces_the_backup()
