@@ -373,13 +373,16 @@ void CriticalTokens::assign(QStringView text)
     thread_local std::vector<Match> matches;
     text_core::assign_code_points(text, s);
     // Every pattern needs a character of its own to match at all, and most lines have
-    // none of them.
+    // none of them. A list item's "- " and a sentence's final dot are everywhere, so those
+    // two count only as they can start a match: an option's hyphen stands before a second
+    // hyphen, a letter or a digit, a file extension's dot before a letter.
     bool colon = false;
     bool percent = false;
     bool hyphen = false;
     bool dot = false;
     bool digits = false;
-    for (const char32_t c : s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char32_t c = s[i];
         switch (c) {
         case U':':
             colon = true;
@@ -388,10 +391,12 @@ void CriticalTokens::assign(QStringView text)
             percent = true;
             break;
         case U'-':
-            hyphen = true;
+            if (!hyphen && i + 1 < s.size())
+                hyphen = s[i + 1] == U'-' || is_ascii_alnum_folded(s[i + 1]);
             break;
         case U'.':
-            dot = true;
+            if (!dot && i + 1 < s.size())
+                dot = is_ascii_letter_folded(s[i + 1]);
             break;
         default:
             if (!digits && (c >= 0x80 ? digit(c) : (c >= U'0' && c <= U'9')))
