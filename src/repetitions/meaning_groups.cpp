@@ -2,7 +2,6 @@
 
 #include "catalogue/text.h"
 #include "contrast/contrast.h"
-
 #include "contrast/sequence_ratio.h"
 #include "contrast/token_scan.h"
 
