@@ -6,6 +6,13 @@
 #include <QDir>
 #include <QSet>
 
+#include <array>
+#include <bit>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace leitkern {
 
 namespace {
@@ -186,14 +193,27 @@ ContradictionIssue project_issue(const InstructionRecord& record)
     return issue;
 }
 
+// What the central files say that a project rule can contradict; the same for every
+// project, so it is read once per evaluation instead of once per record.
+struct CentralStances {
+    explicit CentralStances(const QString& combined_low)
+        : localappdata(has(combined_low, QStringLiteral("%localappdata%"))),
+          rueckfragen_nur(has(combined_low, QStringLiteral("rueckfragen nur"))),
+          keine_powershell(has(combined_low, QStringLiteral("keine powershell")))
+    {
+    }
+    bool localappdata;
+    bool rueckfragen_nur;
+    bool keine_powershell;
+};
+
 void add_project_issues(QList<ContradictionIssue>& issues, const InstructionRecord& record,
-                        const QString& combined_low)
+                        const CentralStances& central)
 {
     const QString& text = record.text;
     const QString& project = record.project;
 
-    if (_contains_lowered(text, QStringLiteral("%appdata%")) &&
-        has(combined_low, QStringLiteral("%localappdata%"))) {
+    if (central.localappdata && _contains_lowered(text, QStringLiteral("%appdata%"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": %APPDATA% vs. %LOCALAPPDATA%");
         issue.side_b = QStringLiteral("APP-BAUEN.md nennt %LOCALAPPDATA% als stabilen Runtime-Ort.");
@@ -209,8 +229,7 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
         issues.append(issue);
     }
 
-    if (_contains_lowered(text, QStringLiteral("keine nachfragen")) &&
-        has(combined_low, QStringLiteral("rueckfragen nur"))) {
+    if (central.rueckfragen_nur && _contains_lowered(text, QStringLiteral("keine nachfragen"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": keine Nachfragen vs. Rueckfragen bei Risiko");
         issue.side_b =
@@ -227,8 +246,7 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
         issues.append(issue);
     }
 
-    if (_contains_lowered(text, QStringLiteral("powershell")) &&
-        has(combined_low, QStringLiteral("keine powershell"))) {
+    if (central.keine_powershell && _contains_lowered(text, QStringLiteral("powershell"))) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": PowerShell-Erwaehnung vs. Installer-Verbot");
         issue.side_b =
@@ -276,6 +294,84 @@ QString issue_id(const ContradictionIssue& issue)
     return slugify(parts.join(QLatin1Char('|')));
 }
 
+namespace {
+
+// Whether the window of the lower-cased view starting at `at` is the pattern. Only the last
+// position may hold the dotted capital I: its "i" is followed by a combining dot.
+inline bool lowered_match_at(const char16_t* t, qsizetype at, const char16_t* p, qsizetype m)
+{
+    qsizetype j = 0;
+    while (j + 1 < m && ascii_lower(t[at + j]) == p[j])
+        ++j;
+    if (j + 1 < m)
+        return false;
+    const char16_t c = t[at + m - 1];
+    return ascii_lower(c) == p[m - 1] || (p[m - 1] == u'i' && c == CAPITAL_I_WITH_DOT);
+}
+
+// Horspool over the lower-cased view, for windows starting at `from` or later: the unit
+// under the window's last position says how far the window may move. Units that lower-case
+// to nothing ASCII (the dotted capital I among them, which can only end a match) match no
+// earlier pattern position, so they move it by the whole length.
+bool lowered_search_from(const char16_t* t, qsizetype n, const char16_t* p, qsizetype m, qsizetype from)
+{
+    std::array<qsizetype, 128> shift;
+    shift.fill(m);
+    for (qsizetype j = 0; j + 1 < m; ++j)
+        shift[p[j]] = m - 1 - j;
+    const char16_t last = p[m - 1];
+    for (qsizetype end = from + m - 1; end < n;) {
+        const char16_t c = t[end];
+        const char16_t low = ascii_lower(c);
+        if ((low == last || (last == u'i' && c == CAPITAL_I_WITH_DOT)) && lowered_match_at(t, end - (m - 1), p, m))
+            return true;
+        end += shift[low];
+    }
+    return false;
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Eight windows at a time: a window is a candidate when its first and its last unit can
+// lower-case to the pattern's first and last character. OR-ing 0x20 folds A-Z onto a-z (and
+// some other units onto something else, which the exact check then refuses); the Kelvin sign
+// and the dotted capital I are the only other units that can lower-case to an ASCII letter.
+// Returns the first window start it did not look at.
+qsizetype lowered_search_wide(const char16_t* t, qsizetype n, const char16_t* p, qsizetype m, bool& found)
+{
+    const char16_t first = p[0];
+    const char16_t last = p[m - 1];
+    const __m128i fold = _mm_set1_epi16(0x20);
+    const __m128i first_folded = _mm_set1_epi16(short(first | 0x20));
+    const __m128i first_other = _mm_set1_epi16(short(first == u'k' ? KELVIN_SIGN : (first | 0x20)));
+    const __m128i last_folded = _mm_set1_epi16(short(last | 0x20));
+    const __m128i last_other = _mm_set1_epi16(
+        short(last == u'k' ? KELVIN_SIGN : last == u'i' ? CAPITAL_I_WITH_DOT : (last | 0x20)));
+    qsizetype i = 0;
+    for (; i + (m - 1) + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+        const __m128i at_first = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(a, fold), first_folded),
+                                              _mm_cmpeq_epi16(a, first_other));
+        const __m128i at_last = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(b, fold), last_folded),
+                                             _mm_cmpeq_epi16(b, last_other));
+        // Two mask bits per 16-bit lane.
+        unsigned candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(at_first, at_last)));
+        while (candidates != 0) {
+            const int lane = std::countr_zero(candidates) / 2;
+            if (lowered_match_at(t, i + lane, p, m)) {
+                found = true;
+                return i;
+            }
+            candidates &= ~(3u << (2 * lane));
+        }
+    }
+    found = false;
+    return i;
+}
+#endif
+
+}  // namespace
+
 bool _contains_lowered(const QString& text, const QString& pattern)
 {
     bool ascii = !pattern.isEmpty();
@@ -284,32 +380,22 @@ bool _contains_lowered(const QString& text, const QString& pattern)
     if (!ascii)
         return lower_text(text).contains(pattern);
 
+    // The rules run this over every project file on every evaluation.
     const char16_t* p = reinterpret_cast<const char16_t*>(pattern.constData());
     const qsizetype m = pattern.size();
     const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype n = text.size();
-    // The units that can stand for the first pattern character, for a tight skip loop.
-    const char16_t first = p[0];
-    const char16_t first_upper = first >= u'a' && first <= u'z' ? first - 32 : first;
-    char16_t first_other = first;
-    if (first == u'k')
-        first_other = KELVIN_SIGN;
-    else if (first == u'i' && m == 1)
-        first_other = CAPITAL_I_WITH_DOT;
-    for (qsizetype i = 0; i + m <= n; ++i) {
-        while (i + m <= n && t[i] != first && t[i] != first_upper && t[i] != first_other)
-            ++i;
-        if (i + m > n)
-            break;
-        qsizetype j = 0;
-        while (j < m && ascii_lower(t[i + j]) == p[j])
-            ++j;
-        if (j == m)
-            return true;
-        if (j == m - 1 && p[j] == u'i' && t[i + j] == CAPITAL_I_WITH_DOT)
+    qsizetype from = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // A single character's other forms differ between its first and last role.
+    if (m >= 2) {
+        bool found = false;
+        from = lowered_search_wide(t, n, p, m, found);
+        if (found)
             return true;
     }
-    return false;
+#endif
+    return lowered_search_from(t, n, p, m, from);
 }
 
 QString _central_text(const QList<InstructionRecord>& records, const QString& name)
@@ -369,10 +455,10 @@ QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionReco
     const QString agents_target = root_file_path(root, AGENTS);
     add_central_issues(issues, central_texts(records), agents_target);
 
-    const QString combined_low = lower_text(_combined_central_text(records));
+    const CentralStances central(lower_text(_combined_central_text(records)));
     for (const InstructionRecord& record : records) {
         if (!record.is_central())
-            add_project_issues(issues, record, combined_low);
+            add_project_issues(issues, record, central);
     }
 
     for (ContradictionIssue& issue : issues)

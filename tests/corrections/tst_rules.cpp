@@ -166,12 +166,13 @@ void TestRules::contains_lowered_agrees_with_lower_text()
     const QList<char32_t> alphabet{U'k',   U'K',   U'e',   U'E',    U'i',   U'I',   U'n',
                                    U' ',   U'%',   U'a',   U'A',    0x212A, 0x0130, 0x0131,
                                    0x017F, 0x00DF, 0x03A3, 0x1F600, 0x00A0, U'\n'};
-    const QStringList patterns{"kein", "ki", "kei", "%a", "a%", "ik", "k k", "i", "ii", "ni", "k"};
+    const QStringList patterns{"kein", "ki",  "kei", "%a", "a%",     "ik",   "k k",
+                               "i",    "ii",  "ni",  "k",  "kein i", "a%kie", "nnk ea"};
     std::uint32_t seed = 12345;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     for (int round = 0; round < 20000; ++round) {
         QString text;
-        const int length = int(next() >> 28);
+        const int length = int(next() >> 27);
         for (int i = 0; i < length; ++i) {
             const char32_t c = alphabet[int((next() >> 16) % alphabet.size())];
             text += QString::fromUcs4(&c, 1);
