@@ -564,10 +564,27 @@ void InstructionGui::_show_current()
     const InstructionRecord* record = current();
     if (!record)
         return;
+    // A file listed but not read (over the size limit) must not look like an empty file
+    // that can be filled and saved: the editor says why it is empty and takes no typing.
+    const QString not_read = not_read_text(*record);
+    editor_->setReadOnly(!not_read.isEmpty());
+    editor_->setPlaceholderText(not_read);
     editor_->show_text(record->text);
     dirty_ = false;
     Q_EMIT record_loaded();
-    set_status(record->title + QStringLiteral(" geladen."));
+    set_status(not_read.isEmpty() ? record->title + QStringLiteral(" geladen.") : not_read);
+}
+
+QString InstructionGui::not_read_text(const InstructionRecord& record) const
+{
+    if (record.not_read_reason.isEmpty())
+        return {};
+    return pick(lang_, record.not_read_reason,
+                QStringLiteral("%1: the file has %2 bytes, more than the limit of %3 bytes; it is listed "
+                               "but neither read nor analysed.")
+                    .arg(platform::native_path(record.path))
+                    .arg(QFileInfo(record.path).size())
+                    .arg(CENTRAL_MAX_BYTES));
 }
 
 void InstructionGui::_mark_dirty(bool modified)

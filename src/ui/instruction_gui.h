@@ -187,6 +187,8 @@ private:
     void open_record(int index);
     void _mark_dirty(bool modified);
     void _show_current();
+    // Why a listed file was not read, in the window's language; empty when it was read.
+    QString not_read_text(const InstructionRecord& record) const;
     void close_secondary_windows();
     InstructionRecord* current_mutable();
     void _reload_from_disk();

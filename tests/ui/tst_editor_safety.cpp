@@ -3,6 +3,7 @@
 #include "support/temp_root.h"
 
 #include "app/settings.h"
+#include "catalogue/catalogue.h"
 #include "catalogue/text.h"
 #include "ui/contrast_view.h"
 #include "ui/edit_safety.h"
@@ -383,6 +384,41 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
         s.gui->set_language(QStringLiteral("de"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+
+    void a_file_over_the_size_limit_is_shown_read_only_with_the_reason_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("German") << "de" << "nicht eingelesen";
+        QTest::newRow("English") << "en" << "neither read nor analysed";
+    }
+    void a_file_over_the_size_limit_is_shown_read_only_with_the_reason()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, words);
+        Session s;
+        QFile big(s.root.file(QStringLiteral("APP-BAUEN.md")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(CENTRAL_MAX_BYTES + 1));
+        big.close();
+        s.start(lang);
+        const auto show = [&s](const QString& relative) {
+            const int index = s.gui->catalogue().index_of(s.root.file(relative));
+            QVERIFY(index >= 0);
+            s.gui->tree()->setCurrentItem(s.gui->tree()->item_for(index));
+        };
+        show(QStringLiteral("APP-BAUEN.md"));
+        QVERIFY(s.gui->editor()->isReadOnly());
+        const QString limit = QString::number(CENTRAL_MAX_BYTES);
+        QVERIFY2(s.gui->editor()->placeholderText().contains(words), qPrintable(s.gui->editor()->placeholderText()));
+        QVERIFY(s.gui->editor()->placeholderText().contains(limit));
+        QVERIFY2(s.gui->status_text().contains(limit), qPrintable(s.gui->status_text()));
+        // The next file is read and editable again.
+        show(QStringLiteral("alpha/AGENTS.md"));
+        QVERIFY(!s.gui->editor()->isReadOnly());
+        QVERIFY(s.gui->editor()->placeholderText().isEmpty());
+        QCOMPARE(s.gui->editor()->editor_text(), ALPHA);
     }
 
     void menus_have_mnemonics_and_shortcuts_data()
