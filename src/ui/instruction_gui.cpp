@@ -5,6 +5,7 @@
 #include "app/file_error.h"
 #include "app/platform.h"
 #include "app/settings.h"
+#include "app/store_lock.h"
 #include "catalogue/record_store.h"
 #include "corrections/corrections.h"
 #include "proposals/proposal_adoption.h"
@@ -704,6 +705,7 @@ void InstructionGui::save_current()
     InstructionRecord* record = current_mutable();
     if (!record)
         return;
+    const bool changed_before = safety_->loaded_file().changed_on_disk();
     switch (safety_->before_save()) {
     case EditSafety::SaveDecision::Write:
         break;
@@ -715,6 +717,21 @@ void InstructionGui::save_current()
     }
     QString backup;
     try {
+        // The same lock as every correction, so a command line run cannot write this file
+        // between the check above and our write. The question is not asked under the lock:
+        // a user thinking it over would block every other writer.
+        const StoreLock lock(root_paths(ROOT()));
+        if (!changed_before && safety_->loaded_file().changed_on_disk()) {
+            prompter_->warn(
+                pick(lang_, QStringLiteral("Nicht gespeichert"), QStringLiteral("Not saved")),
+                pick(lang_,
+                     QStringLiteral("%1 wurde eben von einem anderen Programm geändert. Nichts gespeichert; "
+                                    "Ihre Änderungen bleiben im Editor. Erneut speichern, um zu entscheiden."),
+                     QStringLiteral("%1 was just changed by another program. Nothing was saved; your changes "
+                                    "stay in the editor. Save again to decide."))
+                    .arg(platform::native_path(record->path)));
+            return;
+        }
         backup = save_record(*record, editor_->editor_text(), catalogue_.central_index, ROOT());
     } catch (const FileError& failure) {
         prompter_->error(

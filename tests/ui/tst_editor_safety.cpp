@@ -3,6 +3,7 @@
 #include "support/temp_root.h"
 
 #include "app/settings.h"
+#include "app/store_lock.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/text.h"
 #include "ui/contrast_view.h"
@@ -20,19 +21,24 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace leitkern;
 
@@ -384,6 +390,53 @@ private Q_SLOTS:
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
         s.gui->set_language(QStringLiteral("de"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+
+    void a_save_waits_for_another_writer_of_the_root()
+    {
+        Session s;
+        s.start();
+        QVERIFY(QDir().mkpath(s.root.file(QStringLiteral("versionierung/leitkerne-korrekturen"))));
+        QLockFile other(StoreLock::lock_file(root_paths(s.root.path())));
+        QVERIFY(other.tryLock(0));
+        StoreLock::set_wait_for_tests(100);
+        const auto restore = qScopeGuard([] { StoreLock::set_wait_for_tests(-1); });
+        s.type(QStringLiteral("- Meine.\n"));
+        s.gui->save_current();
+        QVERIFY2(s.prompter.last(QStringLiteral("error"))->text.contains(QStringLiteral("anderer Vorgang")),
+                 qPrintable(s.prompter.last(QStringLiteral("error"))->text));
+        QCOMPARE(s.disk(QStringLiteral("AGENTS.md")), KERN);
+        QVERIFY(s.gui->dirty());
+        other.unlock();
+        s.gui->save_current();
+        QCOMPARE(s.disk(QStringLiteral("AGENTS.md")), KERN + QStringLiteral("- Meine.\n"));
+    }
+
+    void a_change_written_while_the_save_waits_for_the_lock_is_kept()
+    {
+        Session s;
+        s.start();
+        QVERIFY(QDir().mkpath(s.root.file(QStringLiteral("versionierung/leitkerne-korrekturen"))));
+        QLockFile other(StoreLock::lock_file(root_paths(s.root.path())));
+        QVERIFY(other.tryLock(0));
+        StoreLock::set_wait_for_tests(10000);
+        const auto restore = qScopeGuard([] { StoreLock::set_wait_for_tests(-1); });
+        const QString theirs = KERN + QStringLiteral("- Von der Kommandozeile.\n");
+        // Another writer finishes its change while the save waits for the lock.
+        std::thread writer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            s.write_elsewhere(QStringLiteral("AGENTS.md"), theirs);
+            other.unlock();
+        });
+        s.type(QStringLiteral("- Meine.\n"));
+        s.gui->save_current();
+        writer.join();
+        QCOMPARE(s.disk(QStringLiteral("AGENTS.md")), theirs);
+        QVERIFY(s.prompter.last(QStringLiteral("warning"))->text.contains(QStringLiteral("eben von einem anderen")));
+        QVERIFY(s.gui->dirty());
+        // Saving again asks, as for any change on disk.
+        s.gui->save_current();
+        QCOMPARE(s.prompter.kinds().last(), QStringLiteral("choice"));
     }
 
     void a_file_over_the_size_limit_is_shown_read_only_with_the_reason_data()

@@ -525,7 +525,11 @@ private Q_SLOTS:
             s.root.file(QStringLiteral("beta/versionierung/beta-anweisung-20260605-140322.md.bak"));
         QVERIFY(QFileInfo::exists(backup));
         QCOMPARE(s.gui->status_text(), QStringLiteral("Saved. Backup: ") + native(backup));
-        QVERIFY(!QFileInfo::exists(s.root.file(QStringLiteral("versionierung"))));
+        // The root's own folder holds no backup of it, only the correction folder with the
+        // lock that every save shares with the command line.
+        QCOMPARE(QDir(s.root.file(QStringLiteral("versionierung")))
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("leitkerne-korrekturen")});
     }
 
     void saving_keeps_every_character()
