@@ -32,7 +32,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -66,6 +65,20 @@ struct Session : GuiSession {
     void write_elsewhere(const QString& relative, const QString& text) { root.write_text(relative, text); }
 
     QString disk(const QString& relative) const { return decode_text(root.read(relative)); }
+
+    // The root's lock as another process holds it while it changes the root; a save waits
+    // `wait_ms` for it.
+    std::unique_ptr<QLockFile> hold_root_lock(int wait_ms)
+    {
+        if (!QDir().mkpath(root.file(QStringLiteral("versionierung/leitkerne-korrekturen"))))
+            return nullptr;
+        auto lock = std::make_unique<QLockFile>(StoreLock::lock_file(root_paths(root.path())));
+        if (!lock->tryLock(0))
+            return nullptr;
+        StoreLock::set_wait_for_tests(wait_ms);
+        return lock;
+    }
+    ~Session() { StoreLock::set_wait_for_tests(-1); }
 };
 
 void set_clipboard(const QString& kind)
@@ -396,18 +409,15 @@ private Q_SLOTS:
     {
         Session s;
         s.start();
-        QVERIFY(QDir().mkpath(s.root.file(QStringLiteral("versionierung/leitkerne-korrekturen"))));
-        QLockFile other(StoreLock::lock_file(root_paths(s.root.path())));
-        QVERIFY(other.tryLock(0));
-        StoreLock::set_wait_for_tests(100);
-        const auto restore = qScopeGuard([] { StoreLock::set_wait_for_tests(-1); });
+        const std::unique_ptr<QLockFile> other = s.hold_root_lock(100);
+        QVERIFY(other);
         s.type(QStringLiteral("- Meine.\n"));
         s.gui->save_current();
         QVERIFY2(s.prompter.last(QStringLiteral("error"))->text.contains(QStringLiteral("anderer Vorgang")),
                  qPrintable(s.prompter.last(QStringLiteral("error"))->text));
         QCOMPARE(s.disk(QStringLiteral("AGENTS.md")), KERN);
         QVERIFY(s.gui->dirty());
-        other.unlock();
+        other->unlock();
         s.gui->save_current();
         QCOMPARE(s.disk(QStringLiteral("AGENTS.md")), KERN + QStringLiteral("- Meine.\n"));
     }
@@ -416,17 +426,14 @@ private Q_SLOTS:
     {
         Session s;
         s.start();
-        QVERIFY(QDir().mkpath(s.root.file(QStringLiteral("versionierung/leitkerne-korrekturen"))));
-        QLockFile other(StoreLock::lock_file(root_paths(s.root.path())));
-        QVERIFY(other.tryLock(0));
-        StoreLock::set_wait_for_tests(10000);
-        const auto restore = qScopeGuard([] { StoreLock::set_wait_for_tests(-1); });
+        const std::unique_ptr<QLockFile> other = s.hold_root_lock(10000);
+        QVERIFY(other);
         const QString theirs = KERN + QStringLiteral("- Von der Kommandozeile.\n");
         // Another writer finishes its change while the save waits for the lock.
         std::thread writer([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             s.write_elsewhere(QStringLiteral("AGENTS.md"), theirs);
-            other.unlock();
+            other->unlock();
         });
         s.type(QStringLiteral("- Meine.\n"));
         s.gui->save_current();
