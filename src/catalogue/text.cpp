@@ -204,6 +204,53 @@ bool is_kept_in_normal_form(char32_t c)
     }
 }
 
+enum class NormalClass : unsigned char { Dropped, Kept, Space };
+
+// Lower case and normal-form class of every Latin-1 character. Almost every rule line
+// stays below U+0100 (German included), and there lowering is one character for one and
+// needs no context (the final sigma lies beyond), so such a line skips the general path.
+struct Latin1Table {
+    char32_t lower[256];
+    NormalClass normal[256];
+};
+
+const Latin1Table& latin1_table()
+{
+    static const Latin1Table table = [] {
+        Latin1Table t{};
+        for (char32_t c = 0; c < 256; ++c) {
+            std::u32string lowered;
+            text_core::append_lower(std::u32string_view(&c, 1), lowered);
+            // Every Latin-1 character lowers to one Latin-1 character; the general path
+            // would be needed otherwise, and the table is built from it to stay the same.
+            Q_ASSERT(lowered.size() == 1 && lowered[0] < 256);
+            t.lower[c] = lowered[0];
+            t.normal[c] = text_core::space(c)         ? NormalClass::Space
+                          : is_kept_in_normal_form(c) ? NormalClass::Kept
+                                                      : NormalClass::Dropped;
+        }
+        return t;
+    }();
+    return table;
+}
+
+NormalClass normal_class(char32_t c)
+{
+    if (c < 256)
+        return latin1_table().normal[c];
+    if (text_core::space(c))
+        return NormalClass::Space;
+    return is_kept_in_normal_form(c) ? NormalClass::Kept : NormalClass::Dropped;
+}
+
+bool is_latin1(QStringView s)
+{
+    char16_t seen = 0;
+    for (const QChar c : s)
+        seen |= c.unicode();
+    return seen < 0x100;
+}
+
 bool starts_with_bullet(QStringView line)
 {
     return line.size() >= 2 && (line[0] == QLatin1Char('-') || line[0] == QLatin1Char('*')) &&
@@ -249,9 +296,18 @@ void normal_form(QStringView line, std::u32string& out)
     // than the work on a typical line.
     thread_local std::u32string code_points;
     thread_local std::u32string text;
-    assign_code_points(text_core::trimmed(line), code_points);
-    text.clear();
-    append_lower(code_points, text);
+    const QStringView trimmed_line = text_core::trimmed(line);
+    if (is_latin1(trimmed_line)) {
+        const Latin1Table& table = latin1_table();
+        text.resize(std::size_t(trimmed_line.size()));
+        char32_t* t = text.data();
+        for (const QChar c : trimmed_line)
+            *t++ = table.lower[c.unicode()];
+    } else {
+        assign_code_points(trimmed_line, code_points);
+        text.clear();
+        append_lower(code_points, text);
+    }
     const std::size_t n = text.size();
 
     std::size_t begin = 0;
@@ -266,14 +322,15 @@ void normal_form(QStringView line, std::u32string& out)
     char32_t* w = out.data();
     bool in_space_run = false;
     auto emit = [&](char32_t c) {
-        if (space(c)) {
+        const NormalClass kind = normal_class(c);
+        if (kind == NormalClass::Space) {
             if (!in_space_run)
                 *w++ = U' ';
             in_space_run = true;
             return;
         }
         in_space_run = false;
-        if (is_kept_in_normal_form(c))
+        if (kind == NormalClass::Kept)
             *w++ = c;
     };
     // A backtick directly followed by another one opens no span; the second may open one.

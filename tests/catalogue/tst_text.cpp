@@ -347,6 +347,17 @@ private Q_SLOTS:
         QCOMPARE(leitkern::normalize_line(line), expected);
     }
 
+    void latin1_lines_normalize_as_any_other_line()
+    {
+        // Lines without a character beyond U+00FF take a shorter way; "Ā" at the end sends
+        // the same line the general way and only adds its own lower case.
+        for (char16_t c = 0; c < 0x100; ++c) {
+            const QString line = u"a"_qs + QChar(c) + u"b"_qs;
+            QCOMPARE(leitkern::normalize_line(line + u"Ā"_qs), leitkern::normalize_line(line) + u"ā"_qs);
+        }
+        QCOMPARE(leitkern::normalize_line(u"ÀÞ µ ÿ × ÷ ß \u00AD"_qs), u"àþ µ ÿ   ß"_qs);
+    }
+
     void meaningful_lines_data()
     {
         QTest::addColumn<QString>("text");
