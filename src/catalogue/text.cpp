@@ -234,10 +234,10 @@ const Latin1Table& latin1_table()
     return table;
 }
 
-NormalClass normal_class(char32_t c)
+NormalClass normal_class(const Latin1Table& table, char32_t c)
 {
     if (c < 256)
-        return latin1_table().normal[c];
+        return table.normal[c];
     if (text_core::space(c))
         return NormalClass::Space;
     return is_kept_in_normal_form(c) ? NormalClass::Kept : NormalClass::Dropped;
@@ -296,9 +296,9 @@ void normal_form(QStringView line, std::u32string& out)
     // than the work on a typical line.
     thread_local std::u32string code_points;
     thread_local std::u32string text;
+    const Latin1Table& table = latin1_table();
     const QStringView trimmed_line = text_core::trimmed(line);
     if (is_latin1(trimmed_line)) {
-        const Latin1Table& table = latin1_table();
         text.resize(std::size_t(trimmed_line.size()));
         char32_t* t = text.data();
         for (const QChar c : trimmed_line)
@@ -322,7 +322,7 @@ void normal_form(QStringView line, std::u32string& out)
     char32_t* w = out.data();
     bool in_space_run = false;
     auto emit = [&](char32_t c) {
-        const NormalClass kind = normal_class(c);
+        const NormalClass kind = normal_class(table, c);
         if (kind == NormalClass::Space) {
             if (!in_space_run)
                 *w++ = U' ';

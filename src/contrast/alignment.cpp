@@ -16,8 +16,6 @@ namespace {
 
 using u32view = std::u32string_view;
 
-constexpr size_t LCS_BOUND_MAX_WORDS = 16;
-
 void add_code_unit(Side& side, const std::vector<QStringView>& lines, int first, int last)
 {
     QString text;

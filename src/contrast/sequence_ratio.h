@@ -31,6 +31,10 @@ PreparedRight prepare_right(std::u32string_view right);
 qsizetype sequence_matches(std::u32string_view left, const PreparedRight& right);
 qsizetype sequence_matches(std::u32string_view left, std::u32string_view right);
 
+// Above this many mask words (1,024 characters on the right) the bound below costs more
+// than the ratio itself, whose popular characters then no longer seed blocks.
+inline constexpr size_t LCS_BOUND_MAX_WORDS = 16;
+
 // Length of the longest common subsequence, an upper bound of M: the matched blocks lie
 // in the same order in both texts.
 qsizetype common_subsequence_length(std::u32string_view left, const PreparedRight& right);

@@ -49,6 +49,26 @@ bool overlap_reaches_floor(qsizetype both, qsizetype either)
     return either > 0 && both * MEANING_TOKEN_FLOOR_DEN >= either * MEANING_TOKEN_FLOOR_NUM;
 }
 
+// Tokens both sorted lists share from positions i and j on.
+size_t shared_after(const std::vector<int>& a, size_t i, const std::vector<int>& b, size_t j)
+{
+    size_t both = 0;
+    const size_t na = a.size();
+    const size_t nb = b.size();
+    while (i < na && j < nb) {
+        if (a[i] < b[j]) {
+            ++i;
+        } else if (b[j] < a[i]) {
+            ++j;
+        } else {
+            ++both;
+            ++i;
+            ++j;
+        }
+    }
+    return both;
+}
+
 CompareUnit unit_of(const QString& wording)
 {
     CompareUnit unit;
@@ -206,6 +226,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     std::vector<int> last_centre(n, 0);
     std::vector<int> last_other(n, 0);
     std::vector<int> touched;
+    PreparedRight centre_right;
     QList<MeaningGroup> groups;
     for (int centre : order) {
         if (met[size_t(centre)] == PLACED)
@@ -261,6 +282,9 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             }
             list.resize(kept);
         }
+        // The centre is the right-hand text of every sequence ratio it takes part in, so
+        // it is indexed once, when the first candidate needs it.
+        bool centre_indexed = false;
         // A token shared but not met lies outside one of the prefixes, so after both last
         // meetings: the overlap is what was met plus the shared tokens after those.
         for (const int other : touched) {
@@ -270,29 +294,29 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                 continue;
             }
             const Prepared& m = prepared[size_t(other)];
-            size_t both = size_t(count);
+            const size_t both = size_t(count) + shared_after(c.tokens, size_t(last_centre[size_t(other)]) + 1,
+                                                             m.tokens, size_t(last_other[size_t(other)]) + 1);
             count = 0;
-            for (size_t i = size_t(last_centre[size_t(other)]) + 1, j = size_t(last_other[size_t(other)]) + 1;
-                 i < c.tokens.size() && j < m.tokens.size();) {
-                if (c.tokens[i] < m.tokens[j]) {
-                    ++i;
-                } else if (m.tokens[j] < c.tokens[i]) {
-                    ++j;
-                } else {
-                    ++both;
-                    ++i;
-                    ++j;
-                }
-            }
             const size_t either = m.tokens.size() + c.tokens.size() - both;
-            const double ratio = ratio_bound(m.key.size());
+            double ratio = ratio_bound(m.key.size());
             if (!may_reach(both, either + both, ratio))
                 continue;
             // semantic_similarity: the larger of the token overlap and the sequence ratio,
-            // which cannot exceed its bound.
+            // which cannot exceed its bounds (the length bound above, the longest common
+            // subsequence here; both use the ratio's own formula).
             const double jaccard = double(both) / double(either);
-            const double similarity =
-                ratio <= jaccard ? jaccard : std::max(jaccard, sequence_ratio(m.key, c.key));
+            const double total = double(m.key.size() + c.key.size());
+            if (ratio > jaccard) {
+                if (!centre_indexed) {
+                    centre_right = prepare_right(c.key);
+                    centre_indexed = true;
+                }
+                if (centre_right.words_per_mask <= LCS_BOUND_MAX_WORDS)
+                    ratio = std::min(ratio, 2.0 * double(common_subsequence_length(m.key, centre_right)) / total);
+            }
+            double similarity = jaccard;
+            if (ratio > jaccard && ratio >= PAIR_THRESHOLD)
+                similarity = std::max(jaccard, 2.0 * double(sequence_matches(m.key, centre_right)) / total);
             if (similarity >= PAIR_THRESHOLD)
                 members << MeaningMember{other, similarity};
         }
