@@ -6,6 +6,8 @@
 #include "contrast/token_scan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -49,6 +51,36 @@ bool overlap_reaches_floor(qsizetype both, qsizetype either)
     return either > 0 && both * MEANING_TOKEN_FLOOR_DEN >= either * MEANING_TOKEN_FLOOR_NUM;
 }
 
+// A wording's tokens as 128 bits, each token setting one, and what the list needs besides.
+// A shared token sets a bit in both sketches, and a bit of one wording stands for
+// `tokens - popcount` tokens more than one at most, so popcount(a & b) plus that surplus
+// bounds the tokens the two share from above.
+struct Sketch {
+    std::uint64_t bits[2] = {0, 0};
+    int tokens = 0;
+    int surplus = 0;
+    int key_length = 0;
+
+    size_t most_shared(const Sketch& other) const
+    {
+        return size_t(std::popcount(bits[0] & other.bits[0]) + std::popcount(bits[1] & other.bits[1]) + surplus);
+    }
+};
+
+Sketch sketch_of(const Prepared& p)
+{
+    Sketch sketch;
+    for (const int rank : p.tokens) {
+        // Neighbouring ranks are spread over the bits by a multiplicative hash.
+        const std::uint32_t bit = (std::uint32_t(rank) * 0x9E3779B1u) >> 25;
+        sketch.bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
+    }
+    sketch.tokens = int(p.tokens.size());
+    sketch.surplus = sketch.tokens - (std::popcount(sketch.bits[0]) + std::popcount(sketch.bits[1]));
+    sketch.key_length = int(p.key.size());
+    return sketch;
+}
+
 // Tokens both sorted lists share from positions i and j on.
 size_t shared_after(const std::vector<int>& a, size_t i, const std::vector<int>& b, size_t j)
 {
@@ -79,12 +111,48 @@ CompareUnit unit_of(const QString& wording)
     return unit;
 }
 
+// UTF-16 units reweighted so that comparing them compares code points (see
+// compare_code_points).
+std::uint64_t code_point_weight(char16_t u)
+{
+    return u >= 0xD800 && u <= 0xDFFF ? u + 0x2000 : (u >= 0xE000 ? u - 0x800 : u);
+}
+
 std::vector<int> centre_order(const QList<MeaningInput>& inputs)
 {
-    std::vector<int> order(size_t(inputs.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return centre_before(inputs[a], inputs[b]); });
+    // Most wordings tie on projects and occurrences, so the sort is decided by the texts;
+    // their first four units, weighted into one number, settle nearly every comparison
+    // without reading the strings, which lie all over the heap.
+    struct Entry {
+        int projects;
+        int occurrences;
+        std::uint64_t head;
+        int input;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(inputs.size()));
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const MeaningInput& input = inputs[i];
+        std::uint64_t head = 0;
+        for (qsizetype k = 0; k < 4; ++k)
+            head = head << 16 | (k < input.wording.size() ? code_point_weight(input.wording[k].unicode()) : 0);
+        entries.push_back(Entry{input.projects, input.occurrences, head, int(i)});
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.projects != b.projects)
+            return a.projects > b.projects;
+        if (a.occurrences != b.occurrences)
+            return a.occurrences > b.occurrences;
+        if (a.head != b.head)
+            return a.head < b.head;
+        if (const int c = compare_code_points(inputs[a.input].wording, inputs[b.input].wording))
+            return c < 0;
+        return a.input < b.input;
+    });
+    std::vector<int> order;
+    order.reserve(entries.size());
+    for (const Entry& e : entries)
+        order.push_back(e.input);
     return order;
 }
 
@@ -200,11 +268,13 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     };
     std::vector<std::vector<Posting>> postings(frequency.size());
     std::unordered_map<std::u32string_view, std::vector<int>> same_key;
+    std::vector<Sketch> sketches(n);
     for (size_t i = 0; i < n; ++i) {
         Prepared& p = prepared[i];
         for (int id : raw[i])
             p.tokens.push_back(rank[size_t(id)]);
         std::sort(p.tokens.begin(), p.tokens.end());
+        sketches[i] = sketch_of(p);
         const int count = int(p.tokens.size());
         p.prefix = count > 0 ? count - needed_overlap(count) + 1 : 0;
         for (int k = 0; k < p.prefix; ++k)
@@ -285,11 +355,20 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // The centre is the right-hand text of every sequence ratio it takes part in, so
         // it is indexed once, when the first candidate needs it.
         bool centre_indexed = false;
+        const Sketch& centre_sketch = sketches[size_t(centre)];
         // A token shared but not met lies outside one of the prefixes, so after both last
         // meetings: the overlap is what was met plus the shared tokens after those.
         for (const int other : touched) {
             int& count = met[size_t(other)];
             if (count == DECIDED) {
+                count = 0;
+                continue;
+            }
+            // Most candidates that got this far still fall short; their sketches show it
+            // without a visit to their token lists.
+            const Sketch& sketch = sketches[size_t(other)];
+            if (!may_reach(std::min(sketch.most_shared(centre_sketch), size_t(sketch.tokens)),
+                           size_t(sketch.tokens) + c.tokens.size(), ratio_bound(size_t(sketch.key_length)))) {
                 count = 0;
                 continue;
             }
@@ -340,10 +419,7 @@ int compare_code_points(const QString& a, const QString& b)
         const char16_t y = b[i].unicode();
         if (x == y)
             continue;
-        const auto weight = [](char16_t u) -> int {
-            return u >= 0xD800 && u <= 0xDFFF ? u + 0x2000 : (u >= 0xE000 ? u - 0x800 : u);
-        };
-        return weight(x) < weight(y) ? -1 : 1;
+        return code_point_weight(x) < code_point_weight(y) ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }

@@ -207,17 +207,29 @@ private Q_SLOTS:
     }
 
     // Random wordings built from a small vocabulary with inflected forms, so that many pairs
-    // sit near the threshold, share few tokens or differ only in a few characters.
+    // sit near the threshold, share few tokens or differ only in a few characters; and long
+    // wordings from a large vocabulary, whose many tokens often share a bit of the search's
+    // token sketches.
     void indexed_search_finds_the_exhaustive_groups_data()
     {
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("long_wordings");
         for (quint32 seed = 1; seed <= 60; ++seed)
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+        for (quint32 seed = 61; seed <= 90; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("long, seed %1").arg(seed))) << seed << true;
     }
     void indexed_search_finds_the_exhaustive_groups()
     {
         QFETCH(quint32, seed);
-        static const QStringList words{"die",
+        QFETCH(bool, long_wordings);
+        static const QStringList many_words = [] {
+            QStringList list;
+            for (int k = 0; k < 400; ++k)
+                list << QStringLiteral("wort%1").arg(k);
+            return list;
+        }();
+        static const QStringList few_words{"die",
                                        "der",
                                        "und",
                                        "vor",
@@ -256,6 +268,7 @@ private Q_SLOTS:
                                        "schreibe",
                                        "niemals",
                                        "keinesfalls"};
+        const QStringList& words = long_wordings ? many_words : few_words;
         QRandomGenerator random(seed);
         QList<QString> base;
         QList<MeaningInput> inputs;
@@ -265,26 +278,30 @@ private Q_SLOTS:
             QString wording;
             if (!base.isEmpty() && random.bounded(3) != 0) {
                 // A variant of an earlier wording: a word swapped, dropped or cut short.
+                // Long ones take several edits, so that their pairs reach the bounds too.
                 QStringList parts = base[random.bounded(int(base.size()))].split(QLatin1Char(' '));
-                const int at = int(random.bounded(int(parts.size())));
-                switch (random.bounded(4)) {
-                case 0:
-                    parts[at] = words[random.bounded(int(words.size()))];
-                    break;
-                case 1:
-                    if (parts.size() > 2)
-                        parts.removeAt(at);
-                    break;
-                case 2:
-                    parts[at] = parts[at].left(std::max<qsizetype>(1, parts[at].size() - 1));
-                    break;
-                default:
-                    parts.insert(at, words[random.bounded(int(words.size()))]);
+                const int edits = long_wordings ? 1 + int(random.bounded(10)) : 1;
+                for (int edit = 0; edit < edits; ++edit) {
+                    const int at = int(random.bounded(int(parts.size())));
+                    switch (random.bounded(4)) {
+                    case 0:
+                        parts[at] = words[random.bounded(int(words.size()))];
+                        break;
+                    case 1:
+                        if (parts.size() > 2)
+                            parts.removeAt(at);
+                        break;
+                    case 2:
+                        parts[at] = parts[at].left(std::max<qsizetype>(1, parts[at].size() - 1));
+                        break;
+                    default:
+                        parts.insert(at, words[random.bounded(int(words.size()))]);
+                    }
                 }
                 wording = parts.join(QLatin1Char(' '));
             } else {
                 QStringList parts;
-                const int n = 2 + int(random.bounded(8));
+                const int n = long_wordings ? 12 + int(random.bounded(20)) : 2 + int(random.bounded(8));
                 for (int k = 0; k < n; ++k)
                     parts << words[random.bounded(int(words.size()))];
                 wording = parts.join(QLatin1Char(' '));
