@@ -1,5 +1,6 @@
 #include "repetitions/repetitions.h"
 
+#include "app/ordered_work.h"
 #include "catalogue/text.h"
 #include "catalogue/text_core.h"
 #include "repetitions/meaning_groups.h"
@@ -8,6 +9,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace leitkern {
@@ -107,34 +111,71 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     // Project records of one project are not necessarily next to each other (discovery
     // sorts lower-cased paths), so projects are counted by id, not by runs.
     QHash<QString, int> project_ids;
-    QHash<QString, int> index;
     std::vector<Wording> wordings;
-    std::u32string normal;
-    for (qsizetype r = 0; r < catalogue.records.size(); ++r) {
+    // The normal forms and their hashes are most of this pass and independent per record,
+    // so they are made on all cores; the wordings are gathered on this thread in catalogue
+    // order. The index keeps each hash beside a view of the wording's text (QString data
+    // does not move with the QString), so neither lookups nor its growth hash any text.
+    struct Form {
+        QString text;
+        size_t hash = 0;
+    };
+    struct Key {
+        QStringView text;
+        size_t hash = 0;
+        bool operator==(const Key& other) const { return text == other.text; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& key) const { return key.hash; }
+    };
+    std::unordered_map<Key, int, KeyHash> index;
+    const auto counts = [](const InstructionRecord& record) { return !record.is_central() && record.compare; };
+    std::vector<std::vector<Form>> forms(size_t(catalogue.records.size()));
+    const auto compute = [&](qsizetype r) {
         const InstructionRecord& record = catalogue.records[r];
-        if (record.is_central() || !record.compare)
-            continue;
+        if (!counts(record))
+            return;
+        thread_local std::u32string normal;
+        std::vector<Form>& out = forms[size_t(r)];
+        out.reserve(size_t(record.compare->size()));
+        for (const CompareLine& line : *record.compare) {
+            text_core::normal_form(record.line_text(line), normal);
+            QString text = text_core::from_code_points(normal);
+            const QStringView view(text);
+            const size_t hash = std::hash<std::u16string_view>()(std::u16string_view(view.utf16(), size_t(view.size())));
+            out.push_back(Form{std::move(text), hash});
+        }
+    };
+    const auto gather = [&](qsizetype r) {
+        const InstructionRecord& record = catalogue.records[r];
+        if (!counts(record))
+            return;
         auto known = project_ids.constFind(record.project);
         if (known == project_ids.constEnd())
             known = project_ids.insert(record.project, int(project_ids.size()));
         const int project = known.value();
-        const QList<CompareLine>& lines = *record.compare;
-        for (qsizetype l = 0; l < lines.size(); ++l) {
-            text_core::normal_form(record.line_text(lines[l]), normal);
-            const QString normalized = text_core::from_code_points(normal);
-            auto it = index.constFind(normalized);
-            if (it == index.constEnd()) {
-                it = index.insert(normalized, int(wordings.size()));
+        std::vector<Form> normal_forms = std::move(forms[size_t(r)]);
+        for (qsizetype l = 0; l < qsizetype(normal_forms.size()); ++l) {
+            Form& form = normal_forms[size_t(l)];
+            auto [it, added] = index.try_emplace(Key{form.text, form.hash}, int(wordings.size()));
+            if (added) {
                 Wording w;
-                w.normalized = normalized;
-                w.central = catalogue.central_index.contains(normalized);
+                w.central = catalogue.central_index.contains(form.text);
+                w.normalized = std::move(form.text);
                 wordings.push_back(std::move(w));
             }
-            Wording& w = wordings[size_t(it.value())];
-            if (std::find(w.project_ids.rbegin(), w.project_ids.rend(), project) == w.project_ids.rend())
+            // Duplicates are removed once all are gathered: a wording seen in many projects
+            // would otherwise search its list at every occurrence.
+            Wording& w = wordings[size_t(it->second)];
+            if (w.project_ids.empty() || w.project_ids.back() != project)
                 w.project_ids.push_back(project);
             w.places.push_back(Place{int(r), int(l)});
         }
+    };
+    compute_in_order(catalogue.records.size(), 16, compute, gather);
+    for (Wording& w : wordings) {
+        std::sort(w.project_ids.begin(), w.project_ids.end());
+        w.project_ids.erase(std::unique(w.project_ids.begin(), w.project_ids.end()), w.project_ids.end());
     }
 
     QList<RepeatRow> rows;
