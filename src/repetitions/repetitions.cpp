@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -178,37 +179,39 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         w.project_ids.erase(std::unique(w.project_ids.begin(), w.project_ids.end()), w.project_ids.end());
     }
 
-    QList<RepeatRow> rows;
-    Occurrences occurrences(catalogue);
     QList<MeaningInput> inputs;
     std::vector<int> input_wording;
     for (size_t i = 0; i < wordings.size(); ++i) {
         const Wording& w = wordings[i];
-        const int projects = int(w.project_ids.size());
-        if (w.central) {
-            if (projects >= options.min_central_projects) {
-                rows << RepeatRow{repeat_row_id(RepeatKind::Central, w.normalized),
-                                  RepeatKind::Central,
-                                  w.normalized,
-                                  projects,
-                                  occurrences.of(w),
-                                  {}};
-            }
-            continue;
+        if (!w.central) {
+            inputs << MeaningInput{w.normalized, int(w.project_ids.size()), int(w.places.size())};
+            input_wording.push_back(int(i));
         }
-        if (projects >= options.min_projects) {
-            rows << RepeatRow{repeat_row_id(RepeatKind::Repeated, w.normalized),
-                              RepeatKind::Repeated,
-                              w.normalized,
-                              projects,
-                              occurrences.of(w),
-                              {}};
-        }
-        inputs << MeaningInput{w.normalized, projects, int(w.places.size())};
-        input_wording.push_back(int(i));
     }
 
-    for (const MeaningGroup& group : group_by_meaning(inputs)) {
+    // The rows by wording need nothing from the grouping by meaning, so they are built on
+    // a second thread meanwhile; the grouped rows then share their line texts.
+    QList<RepeatRow> rows;
+    Occurrences occurrences(catalogue);
+    std::thread by_wording([&] {
+        for (const Wording& w : wordings) {
+            const int projects = int(w.project_ids.size());
+            const RepeatKind kind = w.central ? RepeatKind::Central : RepeatKind::Repeated;
+            if (projects < (w.central ? options.min_central_projects : options.min_projects))
+                continue;
+            rows << RepeatRow{repeat_row_id(kind, w.normalized), kind, w.normalized, projects, occurrences.of(w), {}};
+        }
+    });
+    QList<MeaningGroup> groups;
+    try {
+        groups = group_by_meaning(inputs);
+    } catch (...) {
+        by_wording.join();
+        throw;
+    }
+    by_wording.join();
+
+    for (const MeaningGroup& group : groups) {
         std::vector<int> projects;
         std::vector<std::pair<Place, double>> places;
         QList<RepeatMember> members;
