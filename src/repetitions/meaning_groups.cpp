@@ -1,13 +1,16 @@
 #include "repetitions/meaning_groups.h"
 
+#include "app/ordered_work.h"
 #include "catalogue/text.h"
 #include "contrast/contrast.h"
 #include "contrast/sequence_ratio.h"
 #include "contrast/token_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 #include <string>
 #include <string_view>
@@ -118,24 +121,29 @@ std::uint64_t code_point_weight(char16_t u)
     return u >= 0xD800 && u <= 0xDFFF ? u + 0x2000 : (u >= 0xE000 ? u - 0x800 : u);
 }
 
+constexpr qsizetype HEAD_WORDS = 4;
+
 std::vector<int> centre_order(const QList<MeaningInput>& inputs)
 {
     // Most wordings tie on projects and occurrences, so the sort is decided by the texts;
-    // their first four units, weighted into one number, settle nearly every comparison
-    // without reading the strings, which lie all over the heap.
+    // their first sixteen units, weighted into four numbers, settle nearly every
+    // comparison without reading the strings, which lie all over the heap (many rules
+    // begin with the same words).
     struct Entry {
         int projects;
         int occurrences;
-        std::uint64_t head;
+        std::array<std::uint64_t, HEAD_WORDS> head;
         int input;
     };
     std::vector<Entry> entries;
     entries.reserve(size_t(inputs.size()));
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         const MeaningInput& input = inputs[i];
-        std::uint64_t head = 0;
-        for (qsizetype k = 0; k < 4; ++k)
-            head = head << 16 | (k < input.wording.size() ? code_point_weight(input.wording[k].unicode()) : 0);
+        std::array<std::uint64_t, HEAD_WORDS> head{};
+        for (qsizetype k = 0; k < 4 * HEAD_WORDS; ++k) {
+            std::uint64_t& word = head[size_t(k / 4)];
+            word = word << 16 | (k < input.wording.size() ? code_point_weight(input.wording[k].unicode()) : 0);
+        }
         entries.push_back(Entry{input.projects, input.occurrences, head, int(i)});
     }
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
@@ -224,27 +232,46 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     const size_t n = size_t(inputs.size());
     // Sized once: the token map holds views into the keys.
     std::vector<Prepared> prepared(n);
-    std::unordered_map<std::u32string_view, int> token_ids;
+    // The keys and the hashes of their tokens are made on all cores; the tokens are then
+    // numbered on this thread in input order, so the numbers do not depend on timing.
+    struct TokenText {
+        std::u32string_view text;
+        size_t hash = 0;
+        bool operator==(const TokenText& other) const { return text == other.text; }
+    };
+    struct TokenHash {
+        size_t operator()(const TokenText& token) const { return token.hash; }
+    };
+    std::unordered_map<TokenText, int, TokenHash> token_ids;
     std::vector<int> frequency;
     std::vector<std::u32string_view> token_text;
     std::vector<std::vector<int>> raw(n);
-    for (size_t i = 0; i < n; ++i) {
-        Prepared& p = prepared[i];
-        scan::append_key(inputs[qsizetype(i)].wording, p.key);
+    std::vector<std::vector<TokenText>> found(n);
+    const auto make_key = [&](qsizetype i) {
+        Prepared& p = prepared[size_t(i)];
+        scan::append_key(inputs[i].wording, p.key);
         // The same tokens as semantic_tokens: the parts of the key, each once.
         scan::for_each_token(p.key, [&](std::u32string_view token) {
+            found[size_t(i)].push_back(TokenText{token, std::hash<std::u32string_view>()(token)});
+        });
+    };
+    const auto number_tokens = [&](qsizetype i) {
+        std::vector<int>& ids = raw[size_t(i)];
+        for (const TokenText& token : found[size_t(i)]) {
             const auto [it, added] = token_ids.try_emplace(token, int(frequency.size()));
             if (added) {
                 frequency.push_back(0);
-                token_text.push_back(token);
+                token_text.push_back(token.text);
             }
-            raw[i].push_back(it->second);
-        });
-        std::sort(raw[i].begin(), raw[i].end());
-        raw[i].erase(std::unique(raw[i].begin(), raw[i].end()), raw[i].end());
-        for (int id : raw[i])
+            ids.push_back(it->second);
+        }
+        found[size_t(i)] = {};
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        for (int id : ids)
             ++frequency[size_t(id)];
-    }
+    };
+    compute_in_order(qsizetype(n), 256, make_key, number_tokens);
     // Rarest first; the ranks are the global order the prefixes are cut in.
     std::vector<int> by_rarity(frequency.size());
     std::iota(by_rarity.begin(), by_rarity.end(), 0);
@@ -412,14 +439,27 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
 int compare_code_points(const QString& a, const QString& b)
 {
     // UTF-16 order differs from code point order only where a surrogate meets a unit at or
-    // above U+E000.
+    // above U+E000. Sorted wordings share long beginnings, so the first difference is
+    // looked for four units at a time.
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a[i].unicode();
-        const char16_t y = b[i].unicode();
-        if (x == y)
-            continue;
-        return code_point_weight(x) < code_point_weight(y) ? -1 : 1;
+    const char16_t* x = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* y = reinterpret_cast<const char16_t*>(b.constData());
+    qsizetype i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 4 <= n; i += 4) {
+            std::uint64_t wx = 0;
+            std::uint64_t wy = 0;
+            std::memcpy(&wx, x + i, sizeof wx);
+            std::memcpy(&wy, y + i, sizeof wy);
+            if (wx != wy) {
+                i += std::countr_zero(wx ^ wy) / 16;
+                return code_point_weight(x[i]) < code_point_weight(y[i]) ? -1 : 1;
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        if (x[i] != y[i])
+            return code_point_weight(x[i]) < code_point_weight(y[i]) ? -1 : 1;
     }
     return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }

@@ -337,6 +337,14 @@ private Q_SLOTS:
         QVERIFY(compare_code_points("abc", "abd") < 0);
         QVERIFY(compare_code_points("ab", "abc") < 0);
         QCOMPARE(compare_code_points("abc", "abc"), 0);
+        // Past the first units, where the comparison reads several at a time.
+        const QString start = QStringLiteral("vor jedem release ");
+        QVERIFY(compare_code_points(start + QString::fromUcs4(U"\U0001F600"), start + QString::fromUcs4(U"\uFF21")) > 0);
+        QVERIFY(compare_code_points(start + QString::fromUcs4(U"\uFF21"), start + QString::fromUcs4(U"\U0001F600")) < 0);
+        QVERIFY(compare_code_points(start + "b", start + "a") > 0);
+        QVERIFY(compare_code_points(start + "ab", start + "ac") < 0);
+        QVERIFY(compare_code_points(start, start + "x") < 0);
+        QCOMPARE(compare_code_points(start + "xyz", start + "xyz"), 0);
     }
 };
 
