@@ -313,32 +313,39 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
 
     const std::vector<int> order = centre_order(inputs);
     const std::vector<int> position = positions_of(order);
-    // Per wording: PLACED once it is a centre or a member; for a candidate of the present
-    // centre the tokens met in both prefixes so far (DECIDED once it is taken or ruled
-    // out), and the positions of the last one met. One array, so the probe loop reads one
-    // value per listed wording.
-    constexpr int PLACED = -2;
-    constexpr int DECIDED = -1;
-    std::vector<int> met(n, 0);
-    std::vector<int> last_centre(n, 0);
-    std::vector<int> last_other(n, 0);
+    // Per wording, a tag, which is all the probe loop reads for most listed wordings (the
+    // tags of all wordings stay in the cache, their states would not): PLACED once it is a
+    // centre or a member; otherwise whether it was met for the present centre, and whether
+    // it is decided (taken or ruled out) for it. A tag names its centre, so nothing is
+    // cleared between centres. The state (tokens met in both prefixes so far, positions of
+    // the last one met) is read only for candidates still open.
+    constexpr int PLACED = -1;
+    struct State {
+        int met = 0;
+        int last_centre = 0;
+        int last_other = 0;
+    };
+    std::vector<int> tag(n, 0);
+    std::vector<State> state(n);
     std::vector<int> touched;
     PreparedRight centre_right;
     QList<MeaningGroup> groups;
     for (int centre : order) {
-        if (met[size_t(centre)] == PLACED)
+        if (tag[size_t(centre)] == PLACED)
             continue;
-        met[size_t(centre)] = PLACED;
+        tag[size_t(centre)] = PLACED;
         const Prepared& c = prepared[size_t(centre)];
         if (c.key.empty())
             continue;
+        // Every wording is a centre at most once, so 2 * centre + 2 never repeats.
+        const int open = 2 * centre + 2;
+        const int decided = open + 1;
         QList<MeaningMember> members;
         touched.clear();
         for (int other : same_key.at(c.key)) {
-            if (met[size_t(other)] == PLACED)
+            if (tag[size_t(other)] == PLACED)
                 continue;
-            met[size_t(other)] = DECIDED;
-            touched.push_back(other);
+            tag[size_t(other)] = decided;
             members << MeaningMember{other, 1.0};
         }
         // Same formulas as the similarity itself, so neither bound falls below it.
@@ -359,23 +366,26 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             std::vector<Posting>& list = postings[size_t(c.tokens[size_t(k)])];
             size_t kept = 0;
             for (const Posting& p : list) {
-                int& count = met[size_t(p.input)];
-                if (count == PLACED)
+                int& t = tag[size_t(p.input)];
+                if (t == PLACED)
                     continue;
                 list[kept++] = p;
-                if (count == DECIDED)
+                if (t == decided)
                     continue;
+                const bool fresh = t != open;
+                const int met = fresh ? 0 : state[size_t(p.input)].met;
                 const size_t rest = std::min(c.tokens.size() - size_t(k), size_t(p.tokens - p.position)) - 1;
-                if (count == 0)
-                    touched.push_back(p.input);
-                if (!may_reach(size_t(count) + 1 + rest, size_t(p.tokens) + c.tokens.size(),
+                if (!may_reach(size_t(met) + 1 + rest, size_t(p.tokens) + c.tokens.size(),
                                ratio_bound(size_t(p.key_length)))) {
-                    count = DECIDED;
+                    t = decided;
                     continue;
                 }
-                ++count;
-                last_centre[size_t(p.input)] = k;
-                last_other[size_t(p.input)] = p.position;
+                // Only candidates that pass their first meeting are verified at all.
+                if (fresh) {
+                    t = open;
+                    touched.push_back(p.input);
+                }
+                state[size_t(p.input)] = State{met + 1, k, p.position};
             }
             list.resize(kept);
         }
@@ -386,23 +396,18 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // A token shared but not met lies outside one of the prefixes, so after both last
         // meetings: the overlap is what was met plus the shared tokens after those.
         for (const int other : touched) {
-            int& count = met[size_t(other)];
-            if (count == DECIDED) {
-                count = 0;
+            if (tag[size_t(other)] == decided)
                 continue;
-            }
+            const State& s = state[size_t(other)];
             // Most candidates that got this far still fall short; their sketches show it
             // without a visit to their token lists.
             const Sketch& sketch = sketches[size_t(other)];
             if (!may_reach(std::min(sketch.most_shared(centre_sketch), size_t(sketch.tokens)),
-                           size_t(sketch.tokens) + c.tokens.size(), ratio_bound(size_t(sketch.key_length)))) {
-                count = 0;
+                           size_t(sketch.tokens) + c.tokens.size(), ratio_bound(size_t(sketch.key_length))))
                 continue;
-            }
             const Prepared& m = prepared[size_t(other)];
-            const size_t both = size_t(count) + shared_after(c.tokens, size_t(last_centre[size_t(other)]) + 1,
-                                                             m.tokens, size_t(last_other[size_t(other)]) + 1);
-            count = 0;
+            const size_t both = size_t(s.met) + shared_after(c.tokens, size_t(s.last_centre) + 1, m.tokens,
+                                                             size_t(s.last_other) + 1);
             const size_t either = m.tokens.size() + c.tokens.size() - both;
             double ratio = ratio_bound(m.key.size());
             if (!may_reach(both, either + both, ratio))
@@ -427,7 +432,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                 members << MeaningMember{other, similarity};
         }
         for (const MeaningMember& member : members)
-            met[size_t(member.input)] = PLACED;
+            tag[size_t(member.input)] = PLACED;
         if (!members.isEmpty())
             groups << make_group(centre, members, position);
     }
