@@ -64,41 +64,11 @@ int utf8_sequence(const unsigned char* p, qsizetype n, qsizetype i, qsizetype& b
     return trail + 1;
 }
 
-// End of the run of ASCII bytes that starts at i, tested eight bytes at a time.
-qsizetype ascii_run_end(const unsigned char* p, qsizetype n, qsizetype i)
+// Each maximal ill-formed subpart becomes one U+FFFD, as Unicode recommends; `valid`
+// tells whether there was none, so well-formed text is read once, not checked first.
+QString decode_utf8_replacing(const unsigned char* p, qsizetype n, bool& valid)
 {
-    while (i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word & 0x8080808080808080ull)
-            break;
-        i += 8;
-    }
-    while (i < n && p[i] < 0x80)
-        ++i;
-    return i;
-}
-
-bool valid_utf8(const unsigned char* p, qsizetype n)
-{
-    qsizetype i = 0;
-    while (i < n) {
-        if (p[i] < 0x80) {
-            i = ascii_run_end(p, n, i);
-            continue;
-        }
-        qsizetype bad_at = 0;
-        const int length = utf8_sequence(p, n, i, bad_at);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-// Each maximal ill-formed subpart becomes one U+FFFD, as Unicode recommends.
-QString decode_utf8_replacing(const unsigned char* p, qsizetype n)
-{
+    valid = true;
     // No sequence yields more UTF-16 units than it has bytes.
     QString out(n, Qt::Uninitialized);
     char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
@@ -107,14 +77,25 @@ QString decode_utf8_replacing(const unsigned char* p, qsizetype n)
     while (i < n) {
         const unsigned char lead = p[i];
         if (lead < 0x80) {
-            const qsizetype end = ascii_run_end(p, n, i);
-            for (; i < end; ++i)
+            // Eight ASCII bytes at a time are tested and widened in the same pass.
+            while (i + 8 <= n) {
+                std::uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    w[k] = p[i + k];
+                w += 8;
+                i += 8;
+            }
+            for (; i < n && p[i] < 0x80; ++i)
                 *w++ = p[i];
             continue;
         }
         qsizetype bad_at = 0;
         const int length = utf8_sequence(p, n, i, bad_at);
         if (length == 0) {
+            valid = false;
             *w++ = REPLACEMENT_CHARACTER;
             i = bad_at;
             continue;
@@ -368,12 +349,15 @@ QString decode_text(const QByteArray& bytes)
     const qsizetype n = bytes.size();
     const qsizetype bom = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     // Not QString::fromUtf8: it would also drop a byte-order mark that follows the first.
-    if (valid_utf8(p + bom, n - bom))
-        return unify_line_ends(decode_utf8_replacing(p + bom, n - bom));
+    bool valid = true;
+    QString utf8 = decode_utf8_replacing(p + bom, n - bom, valid);
+    if (valid)
+        return unify_line_ends(std::move(utf8));
+    utf8.clear();
     QString text;
     if (decode_cp1252(bytes, text))
         return unify_line_ends(std::move(text));
-    return unify_line_ends(decode_utf8_replacing(p, n));
+    return unify_line_ends(decode_utf8_replacing(p, n, valid));
 }
 
 QString read_text(const QString& path)

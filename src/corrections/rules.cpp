@@ -1,5 +1,6 @@
 #include "corrections/rules.h"
 
+#include "app/ordered_work.h"
 #include "app/settings.h"
 #include "catalogue/text.h"
 
@@ -8,6 +9,7 @@
 
 #include <array>
 #include <bit>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -455,11 +457,17 @@ QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionReco
     const QString agents_target = root_file_path(root, AGENTS);
     add_central_issues(issues, central_texts(records), agents_target);
 
+    // Each project file is read against the central stances alone, so the files are
+    // searched on all cores; their issues are appended in catalogue order.
     const CentralStances central(lower_text(_combined_central_text(records)));
-    for (const InstructionRecord& record : records) {
-        if (!record.is_central())
-            add_project_issues(issues, record, central);
-    }
+    std::vector<QList<ContradictionIssue>> found(size_t(records.size()));
+    compute_in_order(
+        records.size(), 32,
+        [&](qsizetype r) {
+            if (!records[r].is_central())
+                add_project_issues(found[size_t(r)], records[r], central);
+        },
+        [&](qsizetype r) { issues.append(std::move(found[size_t(r)])); });
 
     for (ContradictionIssue& issue : issues)
         issue.id = issue_id(issue);
