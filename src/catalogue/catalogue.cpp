@@ -341,17 +341,28 @@ InstructionRecord _record(const QString& path, const QString& project, const QSt
     return record;
 }
 
-QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index)
+CentralLookup::CentralLookup(const QSet<QString>& central_index)
+{
+    // Normal forms hold no lone surrogates, so this is the exact inverse of how they were
+    // turned into the index's strings.
+    forms_.reserve(size_t(central_index.size()));
+    for (const QString& form : central_index)
+        forms_.insert(text_core::to_code_points(form));
+}
+
+QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central)
 {
     QList<CompareLine> out;
-    thread_local QString normalized;
     const QStringView whole(text);
     text_core::for_each_meaningful_line(whole, [&](int number, QStringView line, std::u32string_view normal) {
-        normalized.resize(0);
-        text_core::append_code_points(normal, normalized);
-        out.append({central_index.contains(normalized), number, line.data() - whole.data(), line.size()});
+        out.append({central.contains(normal), number, line.data() - whole.data(), line.size()});
     });
     return out;
+}
+
+QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index)
+{
+    return _compare_lines(text, CentralLookup(central_index));
 }
 
 bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent content,
@@ -395,7 +406,7 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
     // cores; appending stays in catalogue order on this thread, so the result is the same
     // as a sequential build.
     const QStringList paths = discover_project_paths(root);
-    const QSet<QString>& central_index = catalogue.central_index;
+    const CentralLookup central(catalogue.central_index);
     struct Loaded {
         bool ok = false;
         QString text;
@@ -419,7 +430,7 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
             }
             item.ok = true;
             if (full)
-                item.lines = _compare_lines(item.text, central_index);
+                item.lines = _compare_lines(item.text, central);
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());

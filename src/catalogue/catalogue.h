@@ -10,6 +10,9 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 
 namespace leitkern {
 
@@ -71,6 +74,23 @@ struct Catalogue {
 
 InstructionRecord _record(const QString& path, const QString& project, const QString& group,
                           const QString& text);
+// The central index keyed by code points, the form the normal forms are made in, so that
+// marking a line needs neither a QString of its normal form nor Qt's string hash. Built
+// once per refresh and then only read, by any number of threads.
+class CentralLookup {
+public:
+    explicit CentralLookup(const QSet<QString>& central_index);
+    bool contains(std::u32string_view normal) const { return forms_.find(normal) != forms_.end(); }
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::u32string_view s) const { return std::hash<std::u32string_view>()(s); }
+    };
+    std::unordered_set<std::u32string, Hash, std::equal_to<>> forms_;
+};
+
+QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central);
 QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index);
 // What a build fills in. Whole-root reports that read only the texts (the audit, the
 // contradiction rules) skip the compare lines and the central index, the larger part of
