@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -224,6 +225,63 @@ NormalClass normal_class(const Latin1Table& table, char32_t c)
     return is_kept_in_normal_form(c) ? NormalClass::Kept : NormalClass::Dropped;
 }
 
+// Steps 3 to 6 of the normal form over the lowered characters `lower(text[i])`.
+template <typename Unit, typename Lower>
+void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Table& table, std::u32string& out)
+{
+    std::size_t begin = 0;
+    while (begin < n && is_leading_mark(lower(text[begin])))
+        ++begin;
+
+    // Steps 4 to 6 run as one stream: code spans give up their backticks, whitespace
+    // runs collapse, and the characters outside the kept set vanish. The collapse looks
+    // at the characters before the deletion, so a deleted character between two blanks
+    // leaves both blanks behind.
+    out.resize(n - begin);
+    char32_t* w = out.data();
+    bool in_space_run = false;
+    auto emit = [&](Unit unit) {
+        const char32_t c = lower(unit);
+        const NormalClass kind = normal_class(table, c);
+        if (kind == NormalClass::Space) {
+            if (!in_space_run)
+                *w++ = U' ';
+            in_space_run = true;
+            return;
+        }
+        in_space_run = false;
+        if (kind == NormalClass::Kept)
+            *w++ = c;
+    };
+    // A backtick directly followed by another one opens no span; the second may open one.
+    // Lowering leaves backticks as they are, so they are looked for in the text itself.
+    const Unit* const end = text + n;
+    for (std::size_t i = begin; i < n;) {
+        if (text[i] != Unit('`')) {
+            emit(text[i++]);
+            continue;
+        }
+        const std::size_t close = std::size_t(std::find(text + i + 1, end, Unit('`')) - text);
+        if (close == n || close == i + 1) {
+            emit(text[i++]);
+            continue;
+        }
+        for (std::size_t k = i + 1; k < close; ++k)
+            emit(text[k]);
+        i = close + 1;
+    }
+    out.resize(std::size_t(w - out.data()));
+    // The only whitespace left is the blank.
+    const std::size_t first = out.find_first_not_of(U' ');
+    if (first == std::u32string::npos) {
+        out.clear();
+        return;
+    }
+    const std::size_t last = out.find_last_not_of(U' ');
+    out.erase(last + 1);
+    out.erase(0, first);
+}
+
 bool is_latin1(QStringView s)
 {
     char16_t seen = 0;
@@ -272,73 +330,23 @@ void normal_form(QStringView line, std::u32string& out)
         decoded = html_unescape(line.toString());
         line = decoded;
     }
+    const Latin1Table& table = latin1_table();
+    const QStringView trimmed_line = text_core::trimmed(line);
+    if (is_latin1(trimmed_line)) {
+        // Lowered as it is read: one character for one, without a copy of the line.
+        normal_form_of(trimmed_line.utf16(), std::size_t(trimmed_line.size()),
+                       [&table](char16_t c) { return table.lower[c]; }, table, out);
+        return;
+    }
     // Scratch buffers that keep their capacity from line to line: the whole catalogue
     // passes through here at every refresh, and fresh allocations per line cost more
     // than the work on a typical line.
     thread_local std::u32string code_points;
     thread_local std::u32string text;
-    const Latin1Table& table = latin1_table();
-    const QStringView trimmed_line = text_core::trimmed(line);
-    if (is_latin1(trimmed_line)) {
-        text.resize(std::size_t(trimmed_line.size()));
-        char32_t* t = text.data();
-        for (const QChar c : trimmed_line)
-            *t++ = table.lower[c.unicode()];
-    } else {
-        assign_code_points(trimmed_line, code_points);
-        text.clear();
-        append_lower(code_points, text);
-    }
-    const std::size_t n = text.size();
-
-    std::size_t begin = 0;
-    while (begin < n && is_leading_mark(text[begin]))
-        ++begin;
-
-    // Steps 4 to 6 run as one stream: code spans give up their backticks, whitespace
-    // runs collapse, and the characters outside the kept set vanish. The collapse looks
-    // at the characters before the deletion, so a deleted character between two blanks
-    // leaves both blanks behind.
-    out.resize(n - begin);
-    char32_t* w = out.data();
-    bool in_space_run = false;
-    auto emit = [&](char32_t c) {
-        const NormalClass kind = normal_class(table, c);
-        if (kind == NormalClass::Space) {
-            if (!in_space_run)
-                *w++ = U' ';
-            in_space_run = true;
-            return;
-        }
-        in_space_run = false;
-        if (kind == NormalClass::Kept)
-            *w++ = c;
-    };
-    // A backtick directly followed by another one opens no span; the second may open one.
-    for (std::size_t i = begin; i < n;) {
-        if (text[i] != U'`') {
-            emit(text[i++]);
-            continue;
-        }
-        const std::size_t close = text.find(U'`', i + 1);
-        if (close == std::u32string::npos || close == i + 1) {
-            emit(text[i++]);
-            continue;
-        }
-        for (std::size_t k = i + 1; k < close; ++k)
-            emit(text[k]);
-        i = close + 1;
-    }
-    out.resize(std::size_t(w - out.data()));
-    // The only whitespace left is the blank.
-    const std::size_t first = out.find_first_not_of(U' ');
-    if (first == std::u32string::npos) {
-        out.clear();
-        return;
-    }
-    const std::size_t last = out.find_last_not_of(U' ');
-    out.erase(last + 1);
-    out.erase(0, first);
+    assign_code_points(trimmed_line, code_points);
+    text.clear();
+    append_lower(code_points, text);
+    normal_form_of(text.data(), text.size(), [](char32_t c) { return c; }, table, out);
 }
 
 }  // namespace text_core
