@@ -240,18 +240,15 @@ void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Ta
     out.resize(n - begin);
     char32_t* w = out.data();
     bool in_space_run = false;
+    // Without branches on the class: words and blanks alternate too irregularly for the
+    // branch predictor. The character is always written and kept by moving on.
     auto emit = [&](Unit unit) {
         const char32_t c = lower(unit);
         const NormalClass kind = normal_class(table, c);
-        if (kind == NormalClass::Space) {
-            if (!in_space_run)
-                *w++ = U' ';
-            in_space_run = true;
-            return;
-        }
-        in_space_run = false;
-        if (kind == NormalClass::Kept)
-            *w++ = c;
+        const bool space = kind == NormalClass::Space;
+        *w = space ? U' ' : c;
+        w += (kind == NormalClass::Kept) | (space & !in_space_run);
+        in_space_run = space;
     };
     // A backtick directly followed by another one opens no span; the second may open one.
     // Lowering leaves backticks as they are, so they are looked for in the text itself.
