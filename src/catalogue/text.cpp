@@ -188,25 +188,18 @@ bool is_kept_in_normal_form(char32_t c)
 
 enum class NormalClass : unsigned char { Dropped, Kept, Space };
 
-// Lower case and normal-form class of every Latin-1 character. Almost every rule line
-// stays below U+0100 (German included), and there lowering is one character for one and
-// needs no context (the final sigma lies beyond), so such a line skips the general path.
+// The lower case (see text_core::latin1_lower) and the normal-form class of every
+// Latin-1 character: most rule lines (German included) stay below U+0100.
 struct Latin1Table {
-    char32_t lower[256];
+    const char32_t* lower;
     NormalClass normal[256];
 };
 
 const Latin1Table& latin1_table()
 {
     static const Latin1Table table = [] {
-        Latin1Table t{};
+        Latin1Table t{text_core::latin1_lower().data(), {}};
         for (char32_t c = 0; c < 256; ++c) {
-            std::u32string lowered;
-            text_core::append_lower(std::u32string_view(&c, 1), lowered);
-            // Every Latin-1 character lowers to one Latin-1 character; the general path
-            // would be needed otherwise, and the table is built from it to stay the same.
-            Q_ASSERT(lowered.size() == 1 && lowered[0] < 256);
-            t.lower[c] = lowered[0];
             t.normal[c] = text_core::space(c)         ? NormalClass::Space
                           : is_kept_in_normal_form(c) ? NormalClass::Kept
                                                       : NormalClass::Dropped;
@@ -279,13 +272,6 @@ void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Ta
     out.erase(0, first);
 }
 
-bool is_latin1(QStringView s)
-{
-    char16_t seen = 0;
-    for (const QChar c : s)
-        seen |= c.unicode();
-    return seen < 0x100;
-}
 
 bool starts_with_bullet(QStringView line)
 {
@@ -329,7 +315,7 @@ void normal_form(QStringView line, std::u32string& out)
     }
     const Latin1Table& table = latin1_table();
     const QStringView trimmed_line = text_core::trimmed(line);
-    if (is_latin1(trimmed_line)) {
+    if (text_core::is_latin1(trimmed_line)) {
         // Lowered as it is read: one character for one, without a copy of the line.
         normal_form_of(trimmed_line.utf16(), std::size_t(trimmed_line.size()),
                        [&table](char16_t c) { return table.lower[c]; }, table, out);

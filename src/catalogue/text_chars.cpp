@@ -218,6 +218,46 @@ void append_lower(std::u32string_view s, std::u32string& out)
     out.resize(std::size_t(w - out.data()));
 }
 
+bool is_latin1(QStringView s)
+{
+    char16_t seen = 0;
+    for (const QChar c : s)
+        seen |= c.unicode();
+    return seen < 0x100;
+}
+
+const std::array<char32_t, 256>& latin1_lower()
+{
+    static const std::array<char32_t, 256> table = [] {
+        std::array<char32_t, 256> t{};
+        for (char32_t c = 0; c < 256; ++c) {
+            std::u32string lowered;
+            append_lower(std::u32string_view(&c, 1), lowered);
+            // Every Latin-1 character lowers to one Latin-1 character (tests check it).
+            Q_ASSERT(lowered.size() == 1 && lowered[0] < 256);
+            t[c] = lowered[0];
+        }
+        return t;
+    }();
+    return table;
+}
+
+void append_lower(QStringView s, std::u32string& out)
+{
+    if (is_latin1(s)) {
+        const std::array<char32_t, 256>& lower = latin1_lower();
+        const std::size_t old_size = out.size();
+        out.resize(old_size + std::size_t(s.size()));
+        char32_t* w = out.data() + old_size;
+        for (const QChar c : s)
+            *w++ = lower[c.unicode()];
+        return;
+    }
+    thread_local std::u32string points;
+    assign_code_points(s, points);
+    append_lower(points, out);
+}
+
 }  // namespace text_core
 
 void append_code_point(QString& out, char32_t c)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,14 @@ void append_code_points(std::u32string_view s, QString& out);
 // Appends the full Unicode lower-casing of `s` (dotted capital I becomes two characters,
 // a word-final capital sigma becomes the final sigma).
 void append_lower(std::u32string_view s, std::u32string& out);
+// The same for the code points of `s` (append_code_points, then append_lower).
+void append_lower(QStringView s, std::u32string& out);
+
+// Whether every unit of `s` lies below U+0100. There lowering is one character for one
+// and needs no context (the final sigma lies beyond), so a table does it.
+bool is_latin1(QStringView s);
+// The lower case of every Latin-1 character, made by append_lower itself.
+const std::array<char32_t, 256>& latin1_lower();
 
 // Replaces `out` by the normal form of one line, as code points. Callers pass a buffer
 // they reuse, so a catalogue refresh does not allocate one per line.

@@ -313,16 +313,14 @@ bool is_edge_punctuation(char32_t c)
 
 void append_key(QStringView text, std::u32string& out)
 {
-    thread_local std::u32string points;
     thread_local std::u32string s;
     QString unescaped;
     if (text.contains(QLatin1Char('&'))) {
         unescaped = html_unescape(text.toString());
         text = unescaped;
     }
-    text_core::assign_code_points(text_core::trimmed(text), points);
     s.clear();
-    text_core::append_lower(points, s);
+    text_core::append_lower(text_core::trimmed(text), s);
     if (contains(s, U"code") && contains(s, U"formatvorlage") && contains(s, U"original")) {
         out.append(CODE_KEY);
         return;

@@ -4,6 +4,7 @@
 #include "app/file_error.h"
 #include "app/platform.h"
 #include "catalogue/text.h"
+#include "catalogue/text_core.h"
 
 #include <QDir>
 #include <QTest>
@@ -356,6 +357,23 @@ private Q_SLOTS:
             QCOMPARE(leitkern::normalize_line(line + u"Ā"_qs), leitkern::normalize_line(line) + u"ā"_qs);
         }
         QCOMPARE(leitkern::normalize_line(u"ÀÞ µ ÿ × ÷ ß \u00AD"_qs), u"àþ µ ÿ   ß"_qs);
+    }
+
+    void lowering_a_line_as_it_is_read_matches_lowering_its_code_points()
+    {
+        // Latin-1 lines are lowered through a table, all others through the code points.
+        QString latin1;
+        for (char16_t c = 1; c < 0x100; ++c)
+            latin1 += QChar(c);
+        for (const QString& line : QStringList{latin1, latin1 + u"ΣΑΣ İ"_qs, u"ΟΔΟΣ"_qs + cp(0x1D400)}) {
+            std::u32string direct;
+            std::u32string by_points;
+            leitkern::text_core::append_lower(QStringView(line), direct);
+            leitkern::text_core::append_lower(leitkern::text_core::to_code_points(line), by_points);
+            QVERIFY(direct == by_points);
+        }
+        for (char32_t c = 0; c < 0x100; ++c)
+            QVERIFY(leitkern::text_core::latin1_lower()[c] < 0x100);
     }
 
     void meaningful_lines_data()
