@@ -261,7 +261,8 @@ RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStrin
     thread_local scan::CriticalTokens left_tokens;
     thread_local scan::CriticalTokens right_tokens;
     left_tokens.assign(left_text);
-    if (!left_tokens.empty()) {
+    // A text holds every token of itself, and many rewritten lines stand unchanged.
+    if (!left_tokens.empty() && left_text != right_text) {
         right_tokens.assign(right_text);
         if (!right_tokens.includes(left_tokens))
             return RowCheck::Critical;

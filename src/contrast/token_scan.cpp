@@ -60,7 +60,7 @@ bool is_key_char_folded(char32_t c)
     }
 }
 
-bool is_key_char(char32_t c)
+const std::array<bool, 256>& latin1_key_chars()
 {
     static const std::array<bool, 256> latin1 = [] {
         std::array<bool, 256> table{};
@@ -68,8 +68,16 @@ bool is_key_char(char32_t c)
             table[k] = is_key_char_folded(k);
         return table;
     }();
+    return latin1;
+}
+
+// With the table passed in, loops over every character of a line do not test the
+// table's initialisation guard each time.
+bool is_key_char(const std::array<bool, 256>& latin1, char32_t c)
+{
     return c < 256 ? latin1[c] : is_key_char_folded(c);
 }
+
 
 // \[([^\]]+)\]\(([^)]+)\) replaced by "\1 \2"; the result is never longer.
 void replace_links(std::u32string& s)
@@ -347,20 +355,23 @@ void append_key(QStringView text, std::u32string& out)
     if (underscore)
         marks::erase_all(s, U"__");
     // Runs of other characters become one space; there is no other whitespace left, so
-    // dropping the spaces at both ends completes the collapse.
+    // dropping the spaces at both ends completes the collapse. Written through a pointer
+    // into room for every character, then cut to what was written.
     const size_t start = out.size();
+    out.resize(start + s.size());
+    char32_t* const first = out.data() + start;
+    char32_t* w = first;
+    const std::array<bool, 256>& latin1 = latin1_key_chars();
     bool in_run = true;
     for (const char32_t c : s) {
-        if (is_key_char(c)) {
-            out.push_back(c);
-            in_run = false;
-        } else if (!in_run) {
-            out.push_back(U' ');
-            in_run = true;
-        }
+        const bool key = is_key_char(latin1, c);
+        *w = key ? c : U' ';
+        w += key | !in_run;
+        in_run = !key;
     }
-    if (out.size() > start && out.back() == U' ')
-        out.pop_back();
+    if (w > first && w[-1] == U' ')
+        --w;
+    out.resize(size_t(w - out.data()));
 }
 
 void CriticalTokens::assign(QStringView text)
