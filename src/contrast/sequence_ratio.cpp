@@ -111,6 +111,10 @@ PreparedRight prepare_right(std::u32string_view right)
         k = end;
     }
 
+    prepared.latin1_alphabet.fill(-1);
+    for (size_t k = 0; k < prepared.alphabet.size() && prepared.alphabet[k] < 256; ++k)
+        prepared.latin1_alphabet[prepared.alphabet[k]] = std::int16_t(k);
+
     prepared.words_per_mask = (right.size() + 63) / 64;
     for (size_t k = 0; k < occurrences.size();) {
         size_t end = k;
@@ -124,8 +128,24 @@ PreparedRight prepare_right(std::u32string_view right)
         }
         k = end;
     }
+    prepared.latin1_characters.fill(-1);
+    for (size_t k = 0; k < prepared.characters.size() && prepared.characters[k] < 256; ++k)
+        prepared.latin1_characters[prepared.characters[k]] = std::int16_t(k);
     return prepared;
 }
+
+namespace {
+
+// Index of `c` in the sorted `list`, or -1; `latin1` holds the answers below U+0100.
+int index_in(const std::vector<char32_t>& list, const std::array<std::int16_t, 256>& latin1, char32_t c)
+{
+    if (c < 256)
+        return latin1[c];
+    const auto it = std::lower_bound(list.begin(), list.end(), c);
+    return it != list.end() && *it == c ? int(it - list.begin()) : -1;
+}
+
+}  // namespace
 
 // Bit-parallel LCS (Allison-Dix, Hyyrö): zero bits of V mark the columns where the
 // common subsequence grows.
@@ -137,10 +157,10 @@ qsizetype common_subsequence_length(std::u32string_view left, const PreparedRigh
     thread_local std::vector<std::uint64_t> v;
     v.assign(words, ~std::uint64_t(0));
     for (const char32_t c : left) {
-        const auto it = std::lower_bound(right.characters.begin(), right.characters.end(), c);
-        if (it == right.characters.end() || *it != c)
+        const int index = index_in(right.characters, right.latin1_characters, c);
+        if (index < 0)
             continue;
-        const std::uint64_t* mask = right.masks.data() + size_t(it - right.characters.begin()) * words;
+        const std::uint64_t* mask = right.masks.data() + size_t(index) * words;
         std::uint64_t carry = 0;
         for (size_t k = 0; k < words; ++k) {
             const std::uint64_t u = v[k] & mask[k];
@@ -170,11 +190,8 @@ qsizetype sequence_matches(std::u32string_view left, const PreparedRight& right)
         return 0;
 
     s.left_ids.resize(size_t(la));
-    for (qsizetype i = 0; i < la; ++i) {
-        const auto it = std::lower_bound(right.alphabet.begin(), right.alphabet.end(), left[size_t(i)]);
-        s.left_ids[size_t(i)] =
-            (it != right.alphabet.end() && *it == left[size_t(i)]) ? int(it - right.alphabet.begin()) : -1;
-    }
+    for (qsizetype i = 0; i < la; ++i)
+        s.left_ids[size_t(i)] = index_in(right.alphabet, right.latin1_alphabet, left[size_t(i)]);
     if (s.cells.size() < size_t(lb) + 1)
         s.cells.resize(size_t(lb) + 1);
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct PreparedRight {
     std::vector<char32_t> characters;  // sorted distinct characters, popular ones included
     std::vector<std::uint64_t> masks;  // words_per_mask words per character
     size_t words_per_mask = 0;
+    // For characters below U+0100 (Latin-1 sorts first), their index in `alphabet` and in
+    // `characters`, or -1: looked up for every character of every left text.
+    std::array<std::int16_t, 256> latin1_alphabet{};
+    std::array<std::int16_t, 256> latin1_characters{};
 };
 
 PreparedRight prepare_right(std::u32string_view right);
