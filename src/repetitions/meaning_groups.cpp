@@ -293,8 +293,13 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         int tokens;
         int key_length;
     };
-    std::vector<std::vector<Posting>> postings(frequency.size());
-    std::unordered_map<std::u32string_view, std::vector<int>> same_key;
+    // All lists in one array, each token's between list_start[t] and list_start[t] +
+    // list_size[t]; a list only ever shrinks. Wordings with the same key are chained
+    // through next_same from the one the map names.
+    std::vector<size_t> list_start(frequency.size() + 1, 0);
+    std::vector<size_t> list_size(frequency.size(), 0);
+    std::unordered_map<std::u32string_view, int> same_key;
+    std::vector<int> next_same(n, -1);
     std::vector<Sketch> sketches(n);
     for (size_t i = 0; i < n; ++i) {
         Prepared& p = prepared[i];
@@ -305,11 +310,27 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         const int count = int(p.tokens.size());
         p.prefix = count > 0 ? count - needed_overlap(count) + 1 : 0;
         for (int k = 0; k < p.prefix; ++k)
-            postings[size_t(p.tokens[size_t(k)])].push_back(Posting{int(i), k, count, int(p.key.size())});
-        if (!p.key.empty())
-            same_key[p.key].push_back(int(i));
+            ++list_start[size_t(p.tokens[size_t(k)]) + 1];
+        if (!p.key.empty()) {
+            const auto [it, added] = same_key.try_emplace(p.key, int(i));
+            if (!added) {
+                next_same[i] = it->second;
+                it->second = int(i);
+            }
+        }
     }
     raw.clear();
+    for (size_t t = 1; t < list_start.size(); ++t)
+        list_start[t] += list_start[t - 1];
+    std::vector<Posting> postings(list_start.back());
+    for (size_t i = 0; i < n; ++i) {
+        const Prepared& p = prepared[i];
+        const int count = int(p.tokens.size());
+        for (int k = 0; k < p.prefix; ++k) {
+            const auto t = size_t(p.tokens[size_t(k)]);
+            postings[list_start[t] + list_size[t]++] = Posting{int(i), k, count, int(p.key.size())};
+        }
+    }
 
     const std::vector<int> order = centre_order(inputs);
     const std::vector<int> position = positions_of(order);
@@ -342,7 +363,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         const int decided = open + 1;
         QList<MeaningMember> members;
         touched.clear();
-        for (int other : same_key.at(c.key)) {
+        for (int other = same_key.at(c.key); other >= 0; other = next_same[size_t(other)]) {
             if (tag[size_t(other)] == PLACED)
                 continue;
             tag[size_t(other)] = decided;
@@ -363,9 +384,12 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // candidate that cannot reach the floor or the threshold is ruled out at once.
         for (int k = 0; k < c.prefix; ++k) {
             // Wordings already placed leave the list, so long lists shrink as groups form.
-            std::vector<Posting>& list = postings[size_t(c.tokens[size_t(k)])];
+            const auto token = size_t(c.tokens[size_t(k)]);
+            Posting* const list = postings.data() + list_start[token];
+            const size_t size = list_size[token];
             size_t kept = 0;
-            for (const Posting& p : list) {
+            for (size_t e = 0; e < size; ++e) {
+                const Posting p = list[e];
                 int& t = tag[size_t(p.input)];
                 if (t == PLACED)
                     continue;
@@ -387,7 +411,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                 }
                 state[size_t(p.input)] = State{met + 1, k, p.position};
             }
-            list.resize(kept);
+            list_size[token] = kept;
         }
         // The centre is the right-hand text of every sequence ratio it takes part in, so
         // it is indexed once, when the first candidate needs it.
