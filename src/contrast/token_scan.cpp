@@ -385,33 +385,44 @@ void CriticalTokens::assign(QStringView text)
     // none of them. A list item's "- " and a sentence's final dot are everywhere, so those
     // two count only as they can start a match: an option's hyphen stands before a second
     // hyphen, a letter or a digit, a file extension's dot before a letter.
-    bool colon = false;
-    bool percent = false;
-    bool hyphen = false;
-    bool dot = false;
-    bool digits = false;
-    for (size_t i = 0; i < s.size(); ++i) {
+    // ASCII characters are classified through a table and their flags gathered without a
+    // branch each; only a hyphen or a dot looks at the character after it.
+    enum : std::uint8_t { COLON = 1, PERCENT = 2, DIGITS = 4, HYPHEN = 8, DOT = 16, LOOK_AHEAD = 32 };
+    static constexpr std::array<std::uint8_t, 128> ascii_class = [] {
+        std::array<std::uint8_t, 128> table{};
+        table[':'] = COLON;
+        table['%'] = PERCENT;
+        for (char d = '0'; d <= '9'; ++d)
+            table[size_t(d)] = DIGITS;
+        table['-'] = LOOK_AHEAD;
+        table['.'] = LOOK_AHEAD;
+        return table;
+    }();
+    unsigned flags = 0;
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
         const char32_t c = s[i];
-        switch (c) {
-        case U':':
-            colon = true;
-            break;
-        case U'%':
-            percent = true;
-            break;
-        case U'-':
-            if (!hyphen && i + 1 < s.size())
-                hyphen = s[i + 1] == U'-' || is_ascii_alnum_folded(s[i + 1]);
-            break;
-        case U'.':
-            if (!dot && i + 1 < s.size())
-                dot = is_ascii_letter_folded(s[i + 1]);
-            break;
-        default:
-            if (!digits && (c >= 0x80 ? digit(c) : (c >= U'0' && c <= U'9')))
-                digits = true;
+        if (c >= 0x80) {
+            // Latin-1 has no decimal digits beyond ASCII; umlauts need no lookup.
+            if (c >= 0x100 && !(flags & DIGITS) && digit(c))
+                flags |= DIGITS;
+            continue;
+        }
+        const unsigned kind = ascii_class[c];
+        if (kind != LOOK_AHEAD) {
+            flags |= kind;
+        } else if (i + 1 < n) {
+            if (c == U'-' && !(flags & HYPHEN) && (s[i + 1] == U'-' || is_ascii_alnum_folded(s[i + 1])))
+                flags |= HYPHEN;
+            else if (c == U'.' && !(flags & DOT) && is_ascii_letter_folded(s[i + 1]))
+                flags |= DOT;
         }
     }
+    const bool colon = flags & COLON;
+    const bool percent = flags & PERCENT;
+    const bool hyphen = flags & HYPHEN;
+    const bool dot = flags & DOT;
+    const bool digits = flags & DIGITS;
     matches.clear();
     if (colon) {
         find_windows_paths(s, matches);
