@@ -1,6 +1,7 @@
 #include "contrast/markdown_marks.h"
 
 #include "catalogue/text.h"
+#include "catalogue/text_core.h"
 
 namespace leitkern::marks {
 
@@ -8,7 +9,7 @@ namespace {
 
 size_t skip_space(const std::u32string& s, size_t i)
 {
-    while (i < s.size() && is_space(s[i]))
+    while (i < s.size() && text_core::space(s[i]))
         ++i;
     return i;
 }
@@ -17,7 +18,7 @@ size_t skip_space(const std::u32string& s, size_t i)
 
 void strip_bullet(std::u32string& s)
 {
-    if (s.size() < 2 || (s[0] != U'-' && s[0] != U'*') || !is_space(s[1]))
+    if (s.size() < 2 || (s[0] != U'-' && s[0] != U'*') || !text_core::space(s[1]))
         return;
     s.erase(0, skip_space(s, 1));
 }
@@ -27,7 +28,7 @@ void strip_number(std::u32string& s)
     size_t i = 0;
     while (i < s.size() && is_digit_char(s[i]))
         ++i;
-    if (i == 0 || i + 1 >= s.size() || (s[i] != U'.' && s[i] != U')') || !is_space(s[i + 1]))
+    if (i == 0 || i + 1 >= s.size() || (s[i] != U'.' && s[i] != U')') || !text_core::space(s[i + 1]))
         return;
     s.erase(0, skip_space(s, i + 1));
 }
@@ -38,7 +39,7 @@ void strip_heading(std::u32string& s)
     while (i < s.size() && s[i] == U'#')
         ++i;
     // Seven or more signs: no shorter prefix can be followed by whitespace either.
-    if (i == 0 || i > 6 || i >= s.size() || !is_space(s[i]))
+    if (i == 0 || i > 6 || i >= s.size() || !text_core::space(s[i]))
         return;
     s.erase(0, skip_space(s, i));
 }
@@ -86,13 +87,15 @@ void erase_all(std::u32string& s, std::u32string_view part)
     s.resize(w);
 }
 
+// text_core::space rather than is_space throughout: it is inline, and these loops run
+// over every character of every line of a contrast.
 void collapse_space(std::u32string& s)
 {
     size_t w = 0;
     bool pending = false;
     for (size_t i = 0; i < s.size(); ++i) {
         const char32_t c = s[i];
-        if (is_space(c)) {
+        if (text_core::space(c)) {
             pending = w > 0;
             continue;
         }
@@ -108,7 +111,7 @@ QStringView right_trimmed(QStringView line)
 {
     // Every whitespace character lies in the Basic Multilingual Plane.
     qsizetype end = line.size();
-    while (end > 0 && is_space(line[end - 1].unicode()))
+    while (end > 0 && text_core::space(line[end - 1].unicode()))
         --end;
     return line.first(end);
 }

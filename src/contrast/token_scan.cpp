@@ -329,7 +329,8 @@ void append_key(QStringView text, std::u32string& out)
     }
     s.clear();
     text_core::append_lower(text_core::trimmed(text), s);
-    if (contains(s, U"code") && contains(s, U"formatvorlage") && contains(s, U"original")) {
+    // The rarest word first: nearly every line lacks it, and "c" and "o" are everywhere.
+    if (contains(s, U"formatvorlage") && contains(s, U"code") && contains(s, U"original")) {
         out.append(CODE_KEY);
         return;
     }
@@ -338,10 +339,10 @@ void append_key(QStringView text, std::u32string& out)
     bool star = false;
     bool underscore = false;
     for (const char32_t c : s) {
-        bracket = bracket || c == U'[';
-        backtick = backtick || c == U'`';
-        star = star || c == U'*';
-        underscore = underscore || c == U'_';
+        bracket |= c == U'[';
+        backtick |= c == U'`';
+        star |= c == U'*';
+        underscore |= c == U'_';
     }
     if (bracket)
         replace_links(s);
