@@ -2,6 +2,10 @@
 
 #include "app/json_io.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 namespace leitkern {
@@ -19,7 +23,11 @@ JsonStream::JsonStream(std::function<void(const QByteArray&)> sink) : sink_(std:
 
 void JsonStream::indent()
 {
-    buffer_.append(qsizetype(2 * levels_.size()), ' ');
+    // Appended from a row of blanks: QByteArray's append of a repeated character goes
+    // through a general insert, and every line of the output starts here.
+    static constexpr std::string_view blanks = "                                                                ";
+    for (qsizetype rest = qsizetype(2 * levels_.size()); rest > 0; rest -= qsizetype(blanks.size()))
+        buffer_.append(blanks.data(), std::min(rest, qsizetype(blanks.size())));
 }
 
 void JsonStream::before_value()
@@ -95,7 +103,9 @@ void JsonStream::value(QStringView text)
 void JsonStream::value(long long number)
 {
     before_value();
-    buffer_.append(QByteArray::number(number));
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    buffer_.append(digits, qsizetype(written.ptr - digits));
 }
 
 void JsonStream::value(double number)
