@@ -331,6 +331,14 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             postings[list_start[t] + list_size[t]++] = Posting{int(i), k, count, int(p.key.size())};
         }
     }
+    // Each list by the number of tokens, so that a centre reads only the wordings whose
+    // count can reach the floor with its own: sharing half of the tokens of both needs
+    // each side to have at least half as many as the other.
+    for (size_t t = 0; t < list_size.size(); ++t) {
+        std::stable_sort(postings.begin() + std::ptrdiff_t(list_start[t]),
+                         postings.begin() + std::ptrdiff_t(list_start[t] + list_size[t]),
+                         [](const Posting& a, const Posting& b) { return a.tokens < b.tokens; });
+    }
 
     const std::vector<int> order = centre_order(inputs);
     const std::vector<int> position = positions_of(order);
@@ -387,8 +395,16 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             const auto token = size_t(c.tokens[size_t(k)]);
             Posting* const list = postings.data() + list_start[token];
             const size_t size = list_size[token];
-            size_t kept = 0;
-            for (size_t e = 0; e < size; ++e) {
+            const int fewest = (int(c.tokens.size()) + 1) / 2;
+            const int most = 2 * int(c.tokens.size());
+            const size_t first = size_t(std::partition_point(list, list + size, [&](const Posting& p) {
+                                            return p.tokens < fewest;
+                                        }) - list);
+            const size_t last = size_t(std::partition_point(list + first, list + size, [&](const Posting& p) {
+                                           return p.tokens <= most;
+                                       }) - list);
+            size_t kept = first;
+            for (size_t e = first; e < last; ++e) {
                 const Posting p = list[e];
                 int& t = tag[size_t(p.input)];
                 if (t == PLACED)
@@ -411,7 +427,12 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                 }
                 state[size_t(p.input)] = State{met + 1, k, p.position};
             }
-            list_size[token] = kept;
+            // The list closes up behind the wordings that left it; the part past the range
+            // is usually short, since few wordings have many tokens.
+            if (kept < last) {
+                std::copy(list + last, list + size, list + kept);
+                list_size[token] = size - (last - kept);
+            }
         }
         // The centre is the right-hand text of every sequence ratio it takes part in, so
         // it is indexed once, when the first candidate needs it.
