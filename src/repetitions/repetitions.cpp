@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -38,6 +39,17 @@ public:
     explicit Occurrences(const Catalogue& catalogue)
         : catalogue_(catalogue), texts_(size_t(catalogue.records.size()))
     {
+    }
+
+    // Makes room for every line's text at once. After this, calls for different lines
+    // write different slots, so threads that never share a line may call at() together.
+    void make_room()
+    {
+        for (qsizetype r = 0; r < catalogue_.records.size(); ++r) {
+            const InstructionRecord& record = catalogue_.records[r];
+            if (record.compare && texts_[size_t(r)].empty())
+                texts_[size_t(r)].resize(size_t(record.compare->size()));
+        }
     }
 
     RepeatOccurrence at(const Place& place)
@@ -211,7 +223,12 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     }
     by_wording.join();
 
-    for (const MeaningGroup& group : groups) {
+    // A wording belongs to one group at most, so the groups share no line and their rows
+    // are built on all cores, then added in group order.
+    occurrences.make_room();
+    std::vector<std::optional<RepeatRow>> group_rows(size_t(groups.size()));
+    const auto group_row = [&](qsizetype g) {
+        const MeaningGroup& group = groups[g];
         std::vector<int> projects;
         std::vector<std::pair<Place, double>> places;
         QList<RepeatMember> members;
@@ -229,7 +246,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         std::sort(projects.begin(), projects.end());
         const int count = int(std::unique(projects.begin(), projects.end()) - projects.begin());
         if (count < std::max(2, options.min_projects))
-            continue;
+            return;
         std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
             return a.first.record != b.first.record ? a.first.record < b.first.record
                                                     : a.first.line < b.first.line;
@@ -240,13 +257,19 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
                       count,
                       {},
                       members};
+        row.occurrences.reserve(qsizetype(places.size()));
         for (const auto& [place, similarity] : places) {
             RepeatOccurrence o = occurrences.at(place);
             o.similarity = similarity;
             row.occurrences << o;
         }
-        rows << row;
-    }
+        group_rows[size_t(g)] = std::move(row);
+    };
+    compute_in_order(groups.size(), 64, group_row, [&](qsizetype g) {
+        if (group_rows[size_t(g)])
+            rows << std::move(*group_rows[size_t(g)]);
+        group_rows[size_t(g)].reset();
+    });
 
     std::sort(rows.begin(), rows.end(), [](const RepeatRow& a, const RepeatRow& b) {
         if (a.projects != b.projects)
