@@ -79,6 +79,55 @@ private:
     std::vector<std::vector<QString>> texts_;
 };
 
+// Wording numbers by the hash of their text, in one array probed in order: a lookup
+// touches one slot, where a node-based map follows pointers, for each of the catalogue's
+// project lines.
+class WordingIndex {
+public:
+    WordingIndex() : slots_(1 << 16) {}
+
+    // The number of the wording whose text `same` accepts, or `next` after taking it in.
+    template <typename Same> int find_or_add(size_t hash, int next, Same&& same)
+    {
+        size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.wording < 0) {
+                slot = Slot{hash, next};
+                if (++used_ * 2 > slots_.size())
+                    grow();
+                return next;
+            }
+            if (slot.hash == hash && same(slot.wording))
+                return slot.wording;
+        }
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        int wording = -1;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.wording < 0)
+                continue;
+            size_t i = slot.hash & mask;
+            while (slots_[i].wording >= 0)
+                i = (i + 1) & mask;
+            slots_[i] = slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
 int kind_rank(RepeatKind kind)
 {
     return int(kind);
@@ -133,15 +182,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         QString text;
         size_t hash = 0;
     };
-    struct Key {
-        QStringView text;
-        size_t hash = 0;
-        bool operator==(const Key& other) const { return text == other.text; }
-    };
-    struct KeyHash {
-        size_t operator()(const Key& key) const { return key.hash; }
-    };
-    std::unordered_map<Key, int, KeyHash> index;
+    WordingIndex index;
     const auto counts = [](const InstructionRecord& record) { return !record.is_central() && record.compare; };
     std::vector<std::vector<Form>> forms(size_t(catalogue.records.size()));
     const auto compute = [&](qsizetype r) {
@@ -170,16 +211,19 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         std::vector<Form> normal_forms = std::move(forms[size_t(r)]);
         for (qsizetype l = 0; l < qsizetype(normal_forms.size()); ++l) {
             Form& form = normal_forms[size_t(l)];
-            auto [it, added] = index.try_emplace(Key{form.text, form.hash}, int(wordings.size()));
-            if (added) {
+            const int found = index.find_or_add(form.hash, int(wordings.size()), [&](int known) {
+                return QStringView(wordings[size_t(known)].normalized) == QStringView(form.text);
+            });
+            if (found == int(wordings.size())) {
                 Wording w;
-                w.central = catalogue.central_index.contains(form.text);
+                // The catalogue marked the line when it compared it with the central index.
+                w.central = (*record.compare)[l].same;
                 w.normalized = std::move(form.text);
                 wordings.push_back(std::move(w));
             }
             // Duplicates are removed once all are gathered: a wording seen in many projects
             // would otherwise search its list at every occurrence.
-            Wording& w = wordings[size_t(it->second)];
+            Wording& w = wordings[size_t(found)];
             if (w.project_ids.empty() || w.project_ids.back() != project)
                 w.project_ids.push_back(project);
             w.places.push_back(Place{int(r), int(l)});
