@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -14,7 +16,8 @@ namespace leitkern {
 // thread in ascending order, each chunk as soon as it is computed. Results therefore come
 // out as a sequential loop would give them, and only the chunks computed but not yet
 // consumed are held at once. While the next chunk is not ready, the calling thread
-// computes one itself instead of waiting. compute must not throw.
+// computes one itself instead of waiting. What compute or consume throws (running out of
+// memory, say) stops the work and is thrown again here once every helper has ended.
 template <typename Compute, typename Consume>
 void compute_in_order(qsizetype count, qsizetype chunk, Compute&& compute, Consume&& consume)
 {
@@ -28,38 +31,64 @@ void compute_in_order(qsizetype count, qsizetype chunk, Compute&& compute, Consu
     constexpr qsizetype ahead = 64;
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> consumed{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failure_lock;
+    const auto fail = [&](std::exception_ptr error) {
+        {
+            const std::lock_guard<std::mutex> lock(failure_lock);
+            if (!failure)
+                failure = std::move(error);
+        }
+        failed = true;
+        // Wakes helpers waiting for the consumer; they see `failed` and end.
+        consumed.fetch_add(ahead + chunks);
+        consumed.notify_all();
+    };
     const auto run = [&](qsizetype c) {
-        const qsizetype end = std::min(count, (c + 1) * chunk);
-        for (qsizetype i = c * chunk; i < end; ++i)
-            compute(i);
+        try {
+            const qsizetype end = std::min(count, (c + 1) * chunk);
+            for (qsizetype i = c * chunk; i < end && !failed; ++i)
+                compute(i);
+        } catch (...) {
+            fail(std::current_exception());
+        }
         done[size_t(c)].store(true, std::memory_order_release);
     };
     const auto work = [&] {
-        for (qsizetype c = next++; c < chunks; c = next++) {
-            for (qsizetype seen = consumed.load(); c >= seen + ahead; seen = consumed.load())
+        for (qsizetype c = next++; c < chunks && !failed; c = next++) {
+            for (qsizetype seen = consumed.load(); c >= seen + ahead && !failed; seen = consumed.load())
                 consumed.wait(seen);
-            run(c);
+            if (!failed)
+                run(c);
         }
     };
     const qsizetype cores = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::thread> helpers;
     for (qsizetype t = 1; t < std::min(cores, chunks); ++t)
         helpers.emplace_back(work);
-    for (qsizetype c = 0; c < chunks; ++c) {
-        while (!done[size_t(c)].load(std::memory_order_acquire)) {
+    for (qsizetype c = 0; c < chunks && !failed; ++c) {
+        while (!done[size_t(c)].load(std::memory_order_acquire) && !failed) {
             if (const qsizetype mine = next++; mine < chunks)
                 run(mine);
             else
                 std::this_thread::yield();
         }
-        const qsizetype end = std::min(count, (c + 1) * chunk);
-        for (qsizetype i = c * chunk; i < end; ++i)
-            consume(i);
+        try {
+            const qsizetype end = std::min(count, (c + 1) * chunk);
+            for (qsizetype i = c * chunk; i < end && !failed; ++i)
+                consume(i);
+        } catch (...) {
+            fail(std::current_exception());
+            break;
+        }
         consumed.store(c + 1);
         consumed.notify_all();
     }
     for (std::thread& t : helpers)
         t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace leitkern

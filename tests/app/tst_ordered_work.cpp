@@ -54,6 +54,43 @@ private Q_SLOTS:
             QCOMPARE(computed[size_t(i)].load(), 1);
         }
     }
+
+    void what_a_step_throws_reaches_the_caller_data()
+    {
+        QTest::addColumn<bool>("in_compute");
+        QTest::addColumn<int>("at");
+        QTest::newRow("compute, first item") << true << 0;
+        QTest::newRow("compute, late item") << true << 2900;
+        QTest::newRow("consume, first item") << false << 0;
+        QTest::newRow("consume, late item") << false << 2900;
+    }
+    void what_a_step_throws_reaches_the_caller()
+    {
+        // Once a step fails, the helpers end instead of waiting for a consumer that is gone.
+        QFETCH(bool, in_compute);
+        QFETCH(int, at);
+        struct Failure {};
+        std::atomic<int> consumed_after{0};
+        bool thrown = false;
+        try {
+            compute_in_order(
+                3000, 1,
+                [&](qsizetype i) {
+                    if (in_compute && i == at)
+                        throw Failure{};
+                },
+                [&](qsizetype i) {
+                    if (!in_compute && i == at)
+                        throw Failure{};
+                    if (i > at)
+                        ++consumed_after;
+                });
+        } catch (const Failure&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(consumed_after.load(), 0);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestOrderedWork)
