@@ -301,24 +301,30 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     std::unordered_map<std::u32string_view, int> same_key;
     std::vector<int> next_same(n, -1);
     std::vector<Sketch> sketches(n);
-    for (size_t i = 0; i < n; ++i) {
-        Prepared& p = prepared[i];
-        for (int id : raw[i])
+    // Each wording's ranked tokens, sketch and prefix on all cores; the shared counts and
+    // the key chains on this thread.
+    const auto rank_tokens = [&](qsizetype q) {
+        Prepared& p = prepared[size_t(q)];
+        for (int id : raw[size_t(q)])
             p.tokens.push_back(rank[size_t(id)]);
         std::sort(p.tokens.begin(), p.tokens.end());
-        sketches[i] = sketch_of(p);
+        sketches[size_t(q)] = sketch_of(p);
         const int count = int(p.tokens.size());
         p.prefix = count > 0 ? count - needed_overlap(count) + 1 : 0;
+    };
+    const auto count_and_chain = [&](qsizetype q) {
+        const Prepared& p = prepared[size_t(q)];
         for (int k = 0; k < p.prefix; ++k)
             ++list_start[size_t(p.tokens[size_t(k)]) + 1];
         if (!p.key.empty()) {
-            const auto [it, added] = same_key.try_emplace(p.key, int(i));
+            const auto [it, added] = same_key.try_emplace(p.key, int(q));
             if (!added) {
-                next_same[i] = it->second;
-                it->second = int(i);
+                next_same[size_t(q)] = it->second;
+                it->second = int(q);
             }
         }
-    }
+    };
+    compute_in_order(qsizetype(n), 256, rank_tokens, count_and_chain);
     raw.clear();
     for (size_t t = 1; t < list_start.size(); ++t)
         list_start[t] += list_start[t - 1];
