@@ -45,14 +45,20 @@ void compute_in_order(qsizetype count, qsizetype chunk, Compute&& compute, Consu
         consumed.fetch_add(ahead + chunks);
         consumed.notify_all();
     };
-    const auto run = [&](qsizetype c) {
+    // Runs `step` over the items of chunk c; false when it threw (the failure is kept).
+    const auto each = [&](qsizetype c, auto& step) {
         try {
             const qsizetype end = std::min(count, (c + 1) * chunk);
             for (qsizetype i = c * chunk; i < end && !failed; ++i)
-                compute(i);
+                step(i);
+            return true;
         } catch (...) {
             fail(std::current_exception());
+            return false;
         }
+    };
+    const auto run = [&](qsizetype c) {
+        each(c, compute);
         done[size_t(c)].store(true, std::memory_order_release);
     };
     const auto work = [&] {
@@ -74,14 +80,8 @@ void compute_in_order(qsizetype count, qsizetype chunk, Compute&& compute, Consu
             else
                 std::this_thread::yield();
         }
-        try {
-            const qsizetype end = std::min(count, (c + 1) * chunk);
-            for (qsizetype i = c * chunk; i < end && !failed; ++i)
-                consume(i);
-        } catch (...) {
-            fail(std::current_exception());
+        if (!each(c, consume))
             break;
-        }
         consumed.store(c + 1);
         consumed.notify_all();
     }
