@@ -13,7 +13,6 @@
 #include <optional>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace leitkern {
@@ -176,8 +175,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     std::vector<Wording> wordings;
     // The normal forms and their hashes are most of this pass and independent per record,
     // so they are made on all cores; the wordings are gathered on this thread in catalogue
-    // order. The index keeps each hash beside a view of the wording's text (QString data
-    // does not move with the QString), so neither lookups nor its growth hash any text.
+    // order. The index keeps each hash beside the wording's number, so neither lookups nor
+    // its growth hash any text again.
     struct Form {
         QString text;
         size_t hash = 0;
