@@ -1,6 +1,6 @@
 // Builds the catalogue of an instruction root and compares the time with merely reading
 // the same files (warm cache): once into a fresh buffer per file as the program did, and
-// once into one reused buffer, the floor. Usage: bench_catalogue ROOT [ROUNDS]
+// once into one reused buffer, the floor. Usage: bench_catalogue ROOT [ROUNDS [full|texts|discover]]
 #include "app/file_io.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/text.h"
@@ -19,19 +19,31 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_catalogue ROOT [ROUNDS]\n");
+        std::fprintf(stderr, "usage: bench_catalogue ROOT [ROUNDS [full|texts|discover]]\n");
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
 
+    // Only builds (or only discovers), for a profiler: bench_catalogue ROOT ROUNDS full|texts|discover
+    if (argc > 3 && QByteArray(argv[3]) == "discover") {
+        for (int round = 0; round < rounds; ++round)
+            discover_project_paths(root);
+        return 0;
+    }
+    if (argc > 3) {
+        const auto content = QByteArray(argv[3]) == "texts" ? CatalogueContent::TextsOnly : CatalogueContent::Full;
+        for (int round = 0; round < rounds; ++round)
+            build_catalogue(root, content);
+        return 0;
+    }
     // The list of files the catalogue reads, so the baseline reads exactly those.
     const Catalogue first = build_catalogue(root);
     QStringList paths;
     for (const InstructionRecord& r : first.records)
         paths << r.path;
 
-    double best_read = 1e18, best_build = 1e18;
+    double best_read = 1e18, best_build = 1e18, best_texts = 1e18;
     qint64 bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
@@ -47,6 +59,10 @@ int main(int argc, char* argv[])
         best_build = std::min(best_build, t.nsecsElapsed() / 1e6);
         if (c.records.size() != first.records.size())
             return 1;
+
+        t.restart();
+        const Catalogue texts_only = build_catalogue(root, CatalogueContent::TextsOnly);
+        best_texts = std::min(best_texts, t.nsecsElapsed() / 1e6);
     }
     // Where the time goes, one pass each.
     QElapsedTimer t;
@@ -77,6 +93,7 @@ int main(int argc, char* argv[])
                 paths.size() / (best_build / 1e3), mb / (best_build / 1e3));
     long long floor_bytes = 0;
     const double floor_ms = bench::read_floor_ms(paths, rounds, floor_bytes);
+    std::printf("texts only:      %8.1f ms  (no compare lines, as the audit and the rules build it)\n", best_texts);
     std::printf("read floor:      %8.1f ms  (one reused buffer)\n", floor_ms);
     std::printf("ratio build/read: %.2fx, build/floor: %.2fx (goal: at most 3x the floor)\n",
                 best_build / best_read, best_build / floor_ms);

@@ -1,6 +1,7 @@
 #include "catalogue/catalogue.h"
 
 #include "app/file_error.h"
+#include "app/ordered_work.h"
 #include "app/platform.h"
 #include "catalogue/text_core.h"
 
@@ -68,10 +69,10 @@ struct NameParts {
     QString ext;   // lower-cased last extension with its dot, or empty
 };
 
-NameParts name_parts(const QString& path)
+NameParts name_parts_of_name(const QString& file_name)
 {
     NameParts parts;
-    parts.name = lower_text(QFileInfo(path).fileName());
+    parts.name = lower_text(file_name);
     // Like a path's suffix: a leading dot alone does not start an extension.
     const int dot = parts.name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
@@ -81,6 +82,11 @@ NameParts name_parts(const QString& path)
         parts.stem = parts.name;
     }
     return parts;
+}
+
+NameParts name_parts(const QString& path)
+{
+    return name_parts_of_name(QFileInfo(path).fileName());
 }
 
 [[maybe_unused]] const QDir::Filters ALL_ENTRIES =
@@ -101,61 +107,158 @@ struct FolderEntry {
     bool is_dir = false;   // a folder or a link to one
     bool is_link = false;  // a symbolic link, whatever it points to
     bool is_file = false;  // a regular file or a link to one
+#ifdef Q_OS_UNIX
+    QByteArray native;  // the name as the file system spells it
+#endif
 };
 
-// The entries of a folder in name order, as QDir lists them with ALL_ENTRIES. On Unix the
-// file type comes with the folder listing, so only links and file systems without types
-// cost a metadata call.
+#ifdef Q_OS_UNIX
+// A folder held open while it is listed and its entries are examined: every further call
+// names an entry relative to it, so the kernel does not walk the whole path again for
+// each of the thousands of files of a root.
+class OpenFolder {
+public:
+    OpenFolder(int parent, const QByteArray& name)
+    {
+        const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            dir_ = ::fdopendir(fd);
+            if (!dir_)
+                ::close(fd);
+        }
+    }
+    ~OpenFolder()
+    {
+        if (dir_)
+            ::closedir(dir_);
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    bool is_open() const { return dir_ != nullptr; }
+    int fd() const { return ::dirfd(dir_); }
+
+    // The entries in name order, as QDir lists them with ALL_ENTRIES. The file type comes
+    // with the listing, so only links and file systems without types cost a metadata call.
+    QList<FolderEntry> entries()
+    {
+        QList<FolderEntry> entries;
+        if (!dir_)
+            return entries;
+        const int dir_fd = fd();
+        while (const dirent* entry = ::readdir(dir_)) {
+            const char* name = entry->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            FolderEntry item;
+            item.native = QByteArray(name);
+            item.name = QFile::decodeName(item.native);
+            unsigned char type = entry->d_type;
+            struct stat info;
+            if (type == DT_UNKNOWN) {
+                if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                type = S_ISLNK(info.st_mode)   ? DT_LNK
+                       : S_ISDIR(info.st_mode) ? DT_DIR
+                       : S_ISREG(info.st_mode) ? DT_REG
+                                               : 0;
+            }
+            if (type == DT_LNK) {
+                item.is_link = true;
+                if (::fstatat(dir_fd, name, &info, 0) == 0) {
+                    item.is_dir = S_ISDIR(info.st_mode);
+                    item.is_file = S_ISREG(info.st_mode);
+                }
+            } else {
+                item.is_dir = type == DT_DIR;
+                item.is_file = type == DT_REG;
+            }
+            entries.append(std::move(item));
+        }
+        std::sort(entries.begin(), entries.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+        return entries;
+    }
+
+private:
+    DIR* dir_ = nullptr;
+};
+#endif
+
 QList<FolderEntry> folder_entries(const QString& folder)
 {
-    QList<FolderEntry> entries;
 #ifdef Q_OS_UNIX
-    const QByteArray native = QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    DIR* dir = ::opendir(native.constData());
-    if (!dir)
-        return entries;
-    const int dir_fd = ::dirfd(dir);
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        FolderEntry item;
-        item.name = QFile::decodeName(name);
-        unsigned char type = entry->d_type;
-        struct stat info;
-        if (type == DT_UNKNOWN) {
-            if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISLNK(info.st_mode)   ? DT_LNK
-                   : S_ISDIR(info.st_mode) ? DT_DIR
-                   : S_ISREG(info.st_mode) ? DT_REG
-                                           : 0;
-        }
-        if (type == DT_LNK) {
-            item.is_link = true;
-            if (::fstatat(dir_fd, name, &info, 0) == 0) {
-                item.is_dir = S_ISDIR(info.st_mode);
-                item.is_file = S_ISREG(info.st_mode);
-            }
-        } else {
-            item.is_dir = type == DT_DIR;
-            item.is_file = type == DT_REG;
-        }
-        entries.append(std::move(item));
-    }
-    ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+    return OpenFolder(AT_FDCWD, QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder)).entries();
 #else
+    QList<FolderEntry> entries;
     const QFileInfoList infos = QDir(folder).entryInfoList(ALL_ENTRIES, QDir::Name);
     for (const QFileInfo& info : infos)
         entries.append({info.fileName(), info.isDir(), info.isSymLink(), info.isFile()});
-#endif
     return entries;
+#endif
+}
+
+bool is_skipped_folder(const QString& name)
+{
+    return name.startsWith(QLatin1Char('.')) || SKIP_DIRS().contains(name.toLower());
+}
+
+bool is_instruction_name(const QString& file_name);
+
+#ifdef Q_OS_UNIX
+// A file found in `folder` joins the project's files when its name is an instruction
+// file's and it is small enough; the name test first, as it needs no metadata call.
+void keep_if_instruction(const OpenFolder& folder, const FolderEntry& entry, const QString& path, QStringList& kept)
+{
+    if (!is_instruction_name(entry.name))
+        return;
+    // Follows a link, like the size of the file it names; a dangling one is passed over.
+    struct stat info;
+    if (::fstatat(folder.fd(), entry.native.constData(), &info, 0) == 0 && info.st_size <= MAX_BYTES)
+        kept << path;
 }
 
 // Top-down walk of one search folder: files from depths 0 to 3, skip folders and dot
 // folders dropped, links to folders never entered.
+void walk_search_folder(int parent, const QByteArray& native, const QString& folder, int depth, QStringList& kept)
+{
+    if (depth >= 4)
+        return;
+    OpenFolder dir(parent, native);
+    QList<FolderEntry> subfolders;
+    for (FolderEntry& entry : dir.entries()) {
+        if (entry.is_dir) {
+            if (!entry.is_link && !is_skipped_folder(entry.name))
+                subfolders << std::move(entry);
+        } else if (entry.is_file) {
+            // Pipes, sockets and devices are no instruction files, and reading a pipe would
+            // block the start.
+            keep_if_instruction(dir, entry, join(folder, entry.name), kept);
+        }
+    }
+    for (const FolderEntry& sub : subfolders)
+        walk_search_folder(dir.fd(), sub.native, join(folder, sub.name), depth + 1, kept);
+}
+
+// The instruction files of one project folder, in the order they are found.
+QStringList project_files(const QString& project_path)
+{
+    QStringList kept;
+    OpenFolder project(AT_FDCWD, QFile::encodeName(project_path));
+    if (!project.is_open())
+        return kept;
+    for (const FolderEntry& entry : project.entries())
+        if (entry.is_file)
+            keep_if_instruction(project, entry, join(project_path, entry.name), kept);
+    for (const QString& sub : SEARCH_SUBDIRS()) {
+        const QByteArray native = QFile::encodeName(sub);
+        struct stat info;
+        if (::fstatat(project.fd(), native.constData(), &info, 0) == 0 && S_ISDIR(info.st_mode))
+            walk_search_folder(project.fd(), native, join(project_path, sub), 0, kept);
+    }
+    return kept;
+}
+#else
 void walk_search_folder(const QString& folder, int depth, QStringList& candidates)
 {
     if (depth >= 4)
@@ -164,20 +267,38 @@ void walk_search_folder(const QString& folder, int depth, QStringList& candidate
     for (const FolderEntry& entry : folder_entries(folder)) {
         const QString& name = entry.name;
         if (entry.is_dir) {
-            if (entry.is_link)
-                continue;
-            if (name.startsWith(QLatin1Char('.')) || SKIP_DIRS().contains(name.toLower()))
-                continue;
-            subfolders << join(folder, name);
+            if (!entry.is_link && !is_skipped_folder(name))
+                subfolders << join(folder, name);
         } else if (entry.is_file) {
-            // Pipes, sockets and devices are no instruction files, and reading a pipe would
-            // block the start; a dangling link has no size and would be passed over anyway.
             candidates << join(folder, name);
         }
     }
     for (const QString& sub : subfolders)
         walk_search_folder(sub, depth + 1, candidates);
 }
+
+QStringList project_files(const QString& project_path)
+{
+    QStringList candidates;
+    for (const FolderEntry& entry : folder_entries(project_path))
+        if (entry.is_file)
+            candidates << join(project_path, entry.name);
+    for (const QString& sub : SEARCH_SUBDIRS()) {
+        const QString folder = join(project_path, sub);
+        if (QFileInfo(folder).isDir())
+            walk_search_folder(folder, 0, candidates);
+    }
+    QStringList kept;
+    for (const QString& candidate : candidates) {
+        if (!is_instruction_name(QFileInfo(candidate).fileName()))
+            continue;
+        const QFileInfo info(candidate);
+        if (info.exists() && info.size() <= MAX_BYTES)
+            kept << candidate;
+    }
+    return kept;
+}
+#endif
 
 std::u32string code_points(const QString& s)
 {
@@ -236,9 +357,11 @@ QString relative_first_component(const QString& root, const QString& path)
 
 }  // namespace
 
-bool is_instruction_file(const QString& path)
+namespace {
+
+bool is_instruction_name(const QString& file_name)
 {
-    const NameParts parts = name_parts(path);
+    const NameParts parts = name_parts_of_name(file_name);
     if (parts.ext != QLatin1String(".md") && parts.ext != QLatin1String(".txt"))
         return false;
     static const QStringList names = {
@@ -249,6 +372,13 @@ bool is_instruction_file(const QString& path)
     if (names.contains(parts.name))
         return true;
     return parts.stem.contains(QLatin1String("anweis"));
+}
+
+}  // namespace
+
+bool is_instruction_file(const QString& path)
+{
+    return is_instruction_name(QFileInfo(path).fileName());
 }
 
 QString _kind(const QString& path)
@@ -270,29 +400,20 @@ QString _kind(const QString& path)
 QStringList discover_project_paths(const QString& root)
 {
     const QString base = platform::native_path(root);
+    QStringList projects;
+    for (const FolderEntry& project : folder_entries(root))
+        if (project.is_dir)
+            projects << join(base, project.name);
+    // Projects are independent and listing them is mostly waiting on the kernel, so they
+    // are examined on all cores; their files are gathered in folder order.
     QStringList kept;
-    for (const FolderEntry& project : folder_entries(root)) {
-        if (!project.is_dir)
-            continue;
-        const QString project_path = join(base, project.name);
-        QStringList candidates;
-        for (const FolderEntry& entry : folder_entries(project_path))
-            if (entry.is_file)
-                candidates << join(project_path, entry.name);
-        for (const QString& sub : SEARCH_SUBDIRS()) {
-            const QString folder = join(project_path, sub);
-            if (QFileInfo(folder).isDir())
-                walk_search_folder(folder, 0, candidates);
-        }
-        // The name test first: it needs no metadata call.
-        for (const QString& candidate : candidates) {
-            if (!is_instruction_file(candidate))
-                continue;
-            const QFileInfo info(candidate);
-            if (info.exists() && info.size() <= MAX_BYTES)
-                kept << candidate;
-        }
-    }
+    QList<QStringList> found(projects.size());
+    compute_in_order(
+        projects.size(), 8, [&](qsizetype i) { found[i] = project_files(projects[i]); },
+        [&](qsizetype i) {
+            kept << found[i];
+            found[i].clear();
+        });
 
     // On a case-insensitive file system "internal" and "Internal" are one folder walked
     // twice; the last spelling found wins, on every platform alike.
