@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -462,21 +463,130 @@ InstructionRecord _record(const QString& path, const QString& project, const QSt
     return record;
 }
 
+template <typename Char> std::uint64_t FormSet<Char>::hash(std::basic_string_view<Char> form)
+{
+    // Eight bytes a step; equal hashes are compared in full, so this only has to spread.
+    const auto* p = reinterpret_cast<const unsigned char*>(form.data());
+    std::size_t n = form.size() * sizeof(Char);
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xFF51AFD7ED558CCDull);
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, n);
+        h = (h ^ word) * 0x94D049BB133111EBull;
+    }
+    h ^= h >> 32;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
+
+template <typename Char> void FormSet<Char>::grow()
+{
+    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = 0; k < forms_.size(); ++k) {
+        std::size_t i = hashes_[k] & mask;
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = std::uint32_t(k + 1);
+    }
+}
+
+template <typename Char> void FormSet<Char>::insert(std::basic_string<Char> form)
+{
+    if (contains(form))
+        return;
+    hashes_.push_back(hash(form));
+    forms_.push_back(std::move(form));
+    // At most half full, so a search ends at a free slot after a step or two.
+    if (2 * forms_.size() > slots_.size()) {
+        grow();
+        return;
+    }
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hashes_.back() & mask;
+    while (slots_[i] != 0)
+        i = (i + 1) & mask;
+    slots_[i] = std::uint32_t(forms_.size());
+}
+
+template <typename Char> bool FormSet<Char>::contains(std::basic_string_view<Char> form) const
+{
+    if (slots_.empty())
+        return false;
+    const std::uint64_t h = hash(form);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = slots_[i];
+        if (slot == 0)
+            return false;
+        if (hashes_[slot - 1] == h && forms_[slot - 1] == form)
+            return true;
+    }
+}
+
+template class FormSet<char>;
+template class FormSet<char32_t>;
+
+namespace {
+
+// The form below U+0100 as bytes, when it lies there.
+bool to_latin1(std::u32string_view points, std::string& out)
+{
+    out.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i] >= 0x100)
+            return false;
+        out[i] = char(points[i]);
+    }
+    return true;
+}
+
+}  // namespace
+
 CentralLookup::CentralLookup(const QSet<QString>& central_index)
 {
     // Normal forms hold no lone surrogates, so this is the exact inverse of how they were
     // turned into the index's strings.
-    forms_.reserve(size_t(central_index.size()));
-    for (const QString& form : central_index)
-        forms_.insert(text_core::to_code_points(form));
+    std::string latin1;
+    for (const QString& form : central_index) {
+        std::u32string points = text_core::to_code_points(form);
+        if (to_latin1(points, latin1))
+            latin1_.insert(latin1);
+        else
+            points_.insert(std::move(points));
+    }
+}
+
+bool CentralLookup::contains(std::u32string_view normal) const
+{
+    thread_local std::string latin1;
+    return to_latin1(normal, latin1) ? latin1_.contains(latin1) : points_.contains(normal);
 }
 
 QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central)
 {
     QList<CompareLine> out;
     const QStringView whole(text);
-    text_core::for_each_meaningful_line(whole, [&](int number, QStringView line, std::u32string_view normal) {
-        out.append({central.contains(normal), number, line.data() - whole.data(), line.size()});
+    thread_local std::string latin1;
+    thread_local std::u32string points;
+    text_core::for_each_considered_line(whole, [&](int number, QStringView line) {
+        bool same = false;
+        if (text_core::normal_form_latin1_or_points(line, latin1, points)) {
+            if (latin1.size() < text_core::MEANINGFUL_MIN_LENGTH)
+                return;
+            same = central.contains_latin1(latin1);
+        } else {
+            if (points.size() < text_core::MEANINGFUL_MIN_LENGTH)
+                return;
+            same = central.contains(points);
+        }
+        out.append({same, number, line.data() - whole.data(), line.size()});
     });
     return out;
 }

@@ -8,11 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 namespace leitkern {
 
@@ -74,20 +75,36 @@ struct Catalogue {
 
 InstructionRecord _record(const QString& path, const QString& project, const QString& group,
                           const QString& text);
-// The central index keyed by code points, the form the normal forms are made in, so that
-// marking a line needs neither a QString of its normal form nor Qt's string hash. Built
-// once per refresh and then only read, by any number of threads.
+// A set of normal forms in an open-addressing table: the lookup of every meaningful line
+// of a refresh hashes a few words of the form and compares it once, where a node-based
+// set would chase pointers and hash it a byte at a time.
+template <typename Char> class FormSet {
+public:
+    void insert(std::basic_string<Char> form);
+    bool contains(std::basic_string_view<Char> form) const;
+
+private:
+    static std::uint64_t hash(std::basic_string_view<Char> form);
+    void grow();
+
+    std::vector<std::basic_string<Char>> forms_;
+    std::vector<std::uint64_t> hashes_;  // of forms_, in the same order
+    std::vector<std::uint32_t> slots_;   // 1 + index into forms_, 0 for a free slot
+};
+
+// The central index in the forms the normal forms are made in, so that marking a line
+// needs neither a QString of its normal form nor Qt's string hash: forms that lie below
+// U+0100 as one byte per character, the others as code points. Built once per refresh
+// and then only read, by any number of threads.
 class CentralLookup {
 public:
     explicit CentralLookup(const QSet<QString>& central_index);
-    bool contains(std::u32string_view normal) const { return forms_.find(normal) != forms_.end(); }
+    bool contains(std::u32string_view normal) const;
+    bool contains_latin1(std::string_view normal) const { return latin1_.contains(normal); }
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::u32string_view s) const { return std::hash<std::u32string_view>()(s); }
-    };
-    std::unordered_set<std::u32string, Hash, std::equal_to<>> forms_;
+    FormSet<char> latin1_;
+    FormSet<char32_t> points_;
 };
 
 QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central);

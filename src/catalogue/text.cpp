@@ -16,6 +16,8 @@ namespace leitkern {
 namespace {
 
 constexpr char16_t REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr char16_t CAPITAL_I_WITH_DOT = 0x0130;
+constexpr char16_t CAPITAL_SIGMA = 0x03A3;
 
 // Code page 1252 for 0x80..0x9F; 0 marks the five undefined byte values. The other
 // bytes map to the code point of the same value.
@@ -218,9 +220,10 @@ NormalClass normal_class(const Latin1Table& table, char32_t c)
     return is_kept_in_normal_form(c) ? NormalClass::Kept : NormalClass::Dropped;
 }
 
-// Steps 3 to 6 of the normal form over the lowered characters `lower(text[i])`.
-template <typename Unit, typename Lower>
-void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Table& table, std::u32string& out)
+// Steps 3 to 6 of the normal form over the lowered characters `lower(text[i])`, into
+// characters of `out`'s type (bytes only where every lowered character is below U+0100).
+template <typename Unit, typename Lower, typename Out>
+void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Table& table, Out& out)
 {
     std::size_t begin = 0;
     while (begin < n && is_leading_mark(lower(text[begin])))
@@ -230,8 +233,9 @@ void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Ta
     // runs collapse, and the characters outside the kept set vanish. The collapse looks
     // at the characters before the deletion, so a deleted character between two blanks
     // leaves both blanks behind.
+    using OutChar = typename Out::value_type;
     out.resize(n - begin);
-    char32_t* w = out.data();
+    OutChar* w = out.data();
     bool in_space_run = false;
     // Without branches on the class: words and blanks alternate too irregularly for the
     // branch predictor. The character is always written and kept by moving on.
@@ -239,7 +243,7 @@ void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Ta
         const char32_t c = lower(unit);
         const NormalClass kind = normal_class(table, c);
         const bool space = kind == NormalClass::Space;
-        *w = space ? U' ' : c;
+        *w = OutChar(space ? U' ' : c);
         w += (kind == NormalClass::Kept) | (space & !in_space_run);
         in_space_run = space;
     };
@@ -262,13 +266,85 @@ void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Ta
     }
     out.resize(std::size_t(w - out.data()));
     // The only whitespace left is the blank.
-    const std::size_t first = out.find_first_not_of(U' ');
-    if (first == std::u32string::npos) {
+    const std::size_t first = out.find_first_not_of(OutChar(' '));
+    if (first == Out::npos) {
         out.clear();
         return;
     }
-    const std::size_t last = out.find_last_not_of(U' ');
+    const std::size_t last = out.find_last_not_of(OutChar(' '));
     out.erase(last + 1);
+    out.erase(0, first);
+}
+
+// What the normal form makes of each Latin-1 unit, in one entry: the character written
+// (the lower case, or the blank for whitespace) and whether it is kept, is whitespace, or
+// is a leading mark. One lookup a character instead of three.
+enum : std::uint16_t { LATIN1_KEPT = 0x100, LATIN1_SPACE = 0x200, LATIN1_LEADING = 0x400 };
+
+const std::array<std::uint16_t, 256>& latin1_steps()
+{
+    static const std::array<std::uint16_t, 256> steps = [] {
+        const Latin1Table& table = latin1_table();
+        std::array<std::uint16_t, 256> t{};
+        for (char32_t c = 0; c < 256; ++c) {
+            const char32_t lower = table.lower[c];
+            const NormalClass kind = table.normal[lower];
+            std::uint16_t entry = kind == NormalClass::Space ? std::uint16_t(' ') : std::uint16_t(lower);
+            if (kind == NormalClass::Kept)
+                entry |= LATIN1_KEPT;
+            if (kind == NormalClass::Space)
+                entry |= LATIN1_SPACE;
+            if (is_leading_mark(lower))
+                entry |= LATIN1_LEADING;
+            t[c] = entry;
+        }
+        return t;
+    }();
+    return steps;
+}
+
+// normal_form_of for a line whose units all lie below U+0100, through latin1_steps. Every
+// pointer it reads through is a local, so the stores of a byte-wide `out` (which may alias
+// anything) do not force them to be loaded again for every character.
+template <typename Out> void latin1_normal_form(const char16_t* const text, const std::size_t n, Out& out)
+{
+    using OutChar = typename Out::value_type;
+    const std::uint16_t* const steps = latin1_steps().data();
+    std::size_t begin = 0;
+    while (begin < n && (steps[text[begin]] & LATIN1_LEADING))
+        ++begin;
+    out.resize(n - begin);
+    OutChar* const start = out.data();
+    OutChar* w = start;
+    unsigned in_space_run = 0;
+    const auto emit = [&](char16_t unit) {
+        const unsigned step = steps[unit];
+        const unsigned space = (step >> 9) & 1;
+        *w = OutChar(step & 0xFF);
+        w += ((step >> 8) & 1) | (space & ~in_space_run);
+        in_space_run = space;
+    };
+    for (std::size_t i = begin; i < n;) {
+        if (text[i] != u'`') {
+            emit(text[i++]);
+            continue;
+        }
+        const std::size_t close = std::size_t(std::find(text + i + 1, text + n, u'`') - text);
+        if (close == n || close == i + 1) {
+            emit(text[i++]);
+            continue;
+        }
+        for (std::size_t k = i + 1; k < close; ++k)
+            emit(text[k]);
+        i = close + 1;
+    }
+    std::size_t size = std::size_t(w - start);
+    std::size_t first = 0;
+    while (first < size && start[first] == OutChar(' '))
+        ++first;
+    while (size > first && start[size - 1] == OutChar(' '))
+        --size;
+    out.erase(size);
     out.erase(0, first);
 }
 
@@ -306,19 +382,67 @@ bool has_excluded_start(QStringView line)
 
 namespace text_core {
 
+namespace {
+
+struct LineSurvey {
+    bool latin1 = true;
+    bool reference = false;  // holds an '&', which may start a character reference
+};
+
+// Both facts in one pass over the line.
+LineSurvey survey(QStringView line)
+{
+    char16_t seen = 0;
+    bool ampersand = false;
+    for (const QChar c : line) {
+        seen |= c.unicode();
+        ampersand |= c.unicode() == u'&';
+    }
+    return {seen < 0x100, ampersand};
+}
+
+}  // namespace
+
+bool normal_form_latin1_or_points(QStringView line, std::string& latin1, std::u32string& points)
+{
+    const LineSurvey facts = survey(line);
+    if (facts.latin1 && !facts.reference) {
+        const QStringView trimmed_line = text_core::trimmed(line);
+        latin1_normal_form(trimmed_line.utf16(), std::size_t(trimmed_line.size()), latin1);
+        return true;
+    }
+    normal_form(line, points);
+    return false;
+}
+
 void normal_form(QStringView line, std::u32string& out)
 {
+    const LineSurvey facts = survey(line);
     QString decoded;
-    if (line.contains(QLatin1Char('&'))) {
+    bool latin1 = facts.latin1;
+    if (facts.reference) {
         decoded = html_unescape(line.toString());
         line = decoded;
+        latin1 = text_core::is_latin1(line);
     }
     const Latin1Table& table = latin1_table();
     const QStringView trimmed_line = text_core::trimmed(line);
-    if (text_core::is_latin1(trimmed_line)) {
+    const char16_t* const units = trimmed_line.utf16();
+    const std::size_t size = std::size_t(trimmed_line.size());
+    if (latin1) {
         // Lowered as it is read: one character for one, without a copy of the line.
-        normal_form_of(trimmed_line.utf16(), std::size_t(trimmed_line.size()),
-                       [&table](char16_t c) { return table.lower[c]; }, table, out);
+        latin1_normal_form(units, size, out);
+        return;
+    }
+    // Without surrogates, the dotted capital I and the capital sigma, lowering is one
+    // character for one and needs no context either (quotation marks and dashes beyond
+    // Latin-1 are common in German rules).
+    if (std::none_of(units, units + size, [](char16_t c) {
+            return QChar::isSurrogate(c) || c == CAPITAL_I_WITH_DOT || c == CAPITAL_SIGMA;
+        })) {
+        normal_form_of(units, size,
+                       [&table](char16_t c) { return c < 0x100 ? table.lower[c] : QChar::toLower(char32_t(c)); },
+                       table, out);
         return;
     }
     // Scratch buffers that keep their capacity from line to line: the whole catalogue
@@ -389,29 +513,24 @@ QString normalize_line(const QString& line)
 
 namespace text_core {
 
+bool is_considered_line(QStringView line)
+{
+    if (line[0] == QLatin1Char('#') || starts_with_bullet(line))
+        return true;
+    // A line has at most as many characters as units and at least half as many.
+    if (line.size() < 32 || (line.size() < 64 && count_code_points(line) < 32))
+        return false;
+    return !has_excluded_start(line);
+}
+
 void for_each_meaningful_line(QStringView text,
                               const std::function<void(int, QStringView, std::u32string_view)>& meaningful)
 {
     thread_local std::u32string normalized;
-    bool in_code_block = false;
-    int number = 0;
-    for_each_line(text, [&](QStringView raw) {
-        ++number;
-        const QStringView line = trimmed(raw);
-        if (line.startsWith(u"```")) {
-            in_code_block = !in_code_block;
-            return;
-        }
-        if (in_code_block || line.isEmpty())
-            return;
-        const bool considered = line[0] == QLatin1Char('#') || starts_with_bullet(line) ||
-                                (count_code_points(line) >= 32 && !has_excluded_start(line));
-        if (!considered)
-            return;
+    for_each_considered_line(text, [&](int number, QStringView line) {
         normal_form(line, normalized);
-        if (normalized.size() < 14)
-            return;
-        meaningful(number, line, normalized);
+        if (normalized.size() >= MEANINGFUL_MIN_LENGTH)
+            meaningful(number, line, normalized);
     });
 }
 

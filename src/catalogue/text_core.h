@@ -103,6 +103,39 @@ const std::array<char32_t, 256>& latin1_lower();
 // they reuse, so a catalogue refresh does not allocate one per line.
 void normal_form(QStringView line, std::u32string& out);
 
+// Whether a trimmed, non-empty line outside code blocks is a candidate for a meaningful
+// line: a heading, a bullet, or a long line that is no date stamp or tally.
+bool is_considered_line(QStringView line);
+
+// Calls `line` with the number and the trimmed text of every line of `text` that
+// is_considered_line takes, outside fenced code blocks.
+template <typename Fn> void for_each_considered_line(QStringView text, Fn&& line)
+{
+    bool in_code_block = false;
+    int number = 0;
+    for_each_line(text, [&](QStringView raw) {
+        ++number;
+        const QStringView trimmed_line = trimmed(raw);
+        if (trimmed_line.size() >= 3 && trimmed_line[0] == u'`' && trimmed_line[1] == u'`' &&
+            trimmed_line[2] == u'`') {
+            in_code_block = !in_code_block;
+            return;
+        }
+        if (in_code_block || trimmed_line.isEmpty() || !is_considered_line(trimmed_line))
+            return;
+        line(number, trimmed_line);
+    });
+}
+
+// A considered line is meaningful when its normal form has at least this many characters.
+inline constexpr std::size_t MEANINGFUL_MIN_LENGTH = 14;
+
+// The normal form of one line, as one byte per character into `latin1` when the line lies
+// below U+0100 and holds no character reference (true; its normal form then does too),
+// else as code points into `points` (false). Most rule lines take the first way, which
+// neither widens nor decodes anything.
+bool normal_form_latin1_or_points(QStringView line, std::string& latin1, std::u32string& points);
+
 // Calls `line` with the number, the trimmed text and the normal form of every meaningful
 // line of `text`; the views last until the call returns.
 void for_each_meaningful_line(QStringView text,

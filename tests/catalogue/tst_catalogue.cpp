@@ -219,6 +219,31 @@ private Q_SLOTS:
                                    {false, 4, "- eigene lokale Regel fuer das Projekt"}}));
     }
 
+    void marks_do_not_depend_on_how_a_form_was_made()
+    {
+        // A line's normal form is made as bytes when the line lies below U+0100, else as
+        // code points; the central index keeps each form once, in bytes where it can. A
+        // line must be found whichever way either side took: the Kelvin sign lowers to a
+        // plain "k", a character reference decodes to Latin-1, "Ā" leaves Latin-1.
+        TempRoot root;
+        root.write("AGENTS.md", "- Prüfe jeden Kommentar vor dem Speichern\n"
+                                "- Kopiere \u212Aeine Dateien ohne Rückfrage\n"
+                                "- Ändere die Āusgabe nur mit Ticket\n"
+                                "- Schreibe „Zitate“ immer mit Quelle ΑΒΓ\n");
+        root.write("proj/AGENTS.md", "- Pr&uuml;fe jeden \u212Aommentar vor dem Speichern\n"
+                                     "- kopiere keine Dateien ohne Rückfrage\n"
+                                     "- ändere die āusgabe nur mit ticket\n"
+                                     "- Schreibe Zitate immer mit Quelle ΑΒΓ\n"
+                                     "- Schreibe Zitate immer mit Quelle ΑΒΔ\n"
+                                     "- Ändere die Ausgabe nur mit Ticket\n");
+        const Catalogue catalogue = build_catalogue(root.path());
+        QCOMPARE(catalogue.records.size(), 2);
+        QList<bool> marks;
+        for (const CompareLine& line : *catalogue.records[1].compare)
+            marks << line.same;
+        QCOMPARE(marks, (QList<bool>{true, true, true, true, false, false}));
+    }
+
     void without_central_files_nothing_is_same()
     {
         TempRoot root;

@@ -348,15 +348,39 @@ private Q_SLOTS:
         QCOMPARE(leitkern::normalize_line(line), expected);
     }
 
-    void latin1_lines_normalize_as_any_other_line()
+    void every_way_to_the_normal_form_agrees()
     {
-        // Lines without a character beyond U+00FF take a shorter way; "Ā" at the end sends
-        // the same line the general way and only adds its own lower case.
-        for (char16_t c = 0; c < 0x100; ++c) {
-            const QString line = u"a"_qs + QChar(c) + u"b"_qs;
-            QCOMPARE(leitkern::normalize_line(line + u"Ā"_qs), leitkern::normalize_line(line) + u"ā"_qs);
+        // Lines below U+0100 take the shortest way (bytes, when marking lines), other lines
+        // without surrogates, dotted capital I and capital sigma a shorter one, all others
+        // the general one. An astral letter at the end sends a line the general way and
+        // only adds itself; a plain "Ā" sends a Latin-1 line the middle way.
+        const QString astral = cp(0x1D400);
+        QList<char16_t> chars;
+        for (char16_t c = 0; c < 0x100; ++c)
+            chars << c;
+        chars << 0x0100 << 0x017F << 0x1E9E << 0x212A << 0x2126 << 0x201E << 0x201C << 0x2013 << 0x2192
+              << 0x2000 << 0x2009 << 0x202F << 0x3000 << 0x0391 << 0x03C3 << 0x03C2 << 0x0416 << 0x0345
+              << 0x1F88 << 0xFF21 << 0x2160 << 0x24B6 << 0x0660 << 0xFEFF << 0x200B;
+        for (const char16_t c : chars) {
+            const QString line = u"a"_qs + QChar(c) + u"B `X y` z"_qs;
+            const QString normal = leitkern::normalize_line(line);
+            QCOMPARE(leitkern::normalize_line(line + astral), normal + astral);
+            std::string latin1;
+            std::u32string points;
+            const bool as_latin1 = leitkern::text_core::normal_form_latin1_or_points(line, latin1, points);
+            QCOMPARE(as_latin1, c < 0x100 && c != u'&');
+            std::u32string made = points;
+            if (as_latin1) {
+                made.clear();
+                for (const char byte : latin1)
+                    made += char32_t(static_cast<unsigned char>(byte));
+            }
+            QVERIFY(made == leitkern::text_core::to_code_points(normal));
+            if (c < 0x100)
+                QCOMPARE(leitkern::normalize_line(line + u"Ā"_qs), normal + u"ā"_qs);
         }
         QCOMPARE(leitkern::normalize_line(u"ÀÞ µ ÿ × ÷ ß \u00AD"_qs), u"àþ µ ÿ   ß"_qs);
+        QCOMPARE(leitkern::normalize_line(u"„ZITAT“ – ΑΒΓ ẞ K"_qs), u"zitat  αβγ ß k"_qs);
     }
 
     void lowering_a_line_as_it_is_read_matches_lowering_its_code_points()
