@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace leitkern {
 
 namespace {
@@ -69,6 +73,9 @@ int utf8_sequence(const unsigned char* p, qsizetype n, qsizetype i, qsizetype& b
 
 // Each maximal ill-formed subpart becomes one U+FFFD, as Unicode recommends; `valid`
 // tells whether there was none, so well-formed text is read once, not checked first.
+// Line ends become "\n" on the way ("\r\n" and a lone "\r" alike): a carriage return is
+// never part of a sequence, so this is the same as unifying them afterwards, without a
+// second pass over the text.
 QString decode_utf8_replacing(const unsigned char* p, qsizetype n, bool& valid)
 {
     valid = true;
@@ -78,21 +85,38 @@ QString decode_utf8_replacing(const unsigned char* p, qsizetype n, bool& valid)
     char16_t* w = begin;
     qsizetype i = 0;
     while (i < n) {
+#ifdef __SSE2__
+        // Sixteen bytes at a time while they are ASCII without a carriage return: tested
+        // and widened in registers. Units are never ahead of bytes, so all sixteen fit even
+        // where only the first few are taken.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i carriage_return = _mm_set1_epi8('\r');
+        while (i + 16 <= n) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const int special = _mm_movemask_epi8(bytes) | _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, carriage_return));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(bytes, zero));
+            if (special != 0) {
+                const int plain = __builtin_ctz(unsigned(special));
+                w += plain;
+                i += plain;
+                break;
+            }
+            w += 16;
+            i += 16;
+        }
+        if (i >= n)
+            break;
+#endif
         const unsigned char lead = p[i];
         if (lead < 0x80) {
-            // Eight ASCII bytes at a time are tested and widened in the same pass.
-            while (i + 8 <= n) {
-                std::uint64_t word;
-                std::memcpy(&word, p + i, 8);
-                if (word & 0x8080808080808080ull)
-                    break;
-                for (int k = 0; k < 8; ++k)
-                    w[k] = p[i + k];
-                w += 8;
-                i += 8;
+            if (lead == '\r') {
+                *w++ = u'\n';
+                i += i + 1 < n && p[i + 1] == '\n' ? 2 : 1;
+            } else {
+                *w++ = lead;
+                ++i;
             }
-            for (; i < n && p[i] < 0x80; ++i)
-                *w++ = p[i];
             continue;
         }
         qsizetype bad_at = 0;
@@ -118,43 +142,32 @@ QString decode_utf8_replacing(const unsigned char* p, qsizetype n, bool& valid)
     return out;
 }
 
+// Code page 1252, line ends unified on the way as above; false when a byte has no
+// character there.
 bool decode_cp1252(const QByteArray& bytes, QString& out)
 {
     out = QString(bytes.size(), Qt::Uninitialized);
-    char16_t* w = reinterpret_cast<char16_t*>(out.data());
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
+    char16_t* const begin = reinterpret_cast<char16_t*>(out.data());
+    char16_t* w = begin;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
         if (b >= 0x80 && b <= 0x9F) {
             const char16_t c = CP1252_HIGH[b - 0x80];
             if (c == 0)
                 return false;
             *w++ = c;
+        } else if (b == '\r') {
+            *w++ = u'\n';
+            if (i + 1 < n && p[i + 1] == '\n')
+                ++i;
         } else {
             *w++ = b;
         }
     }
+    out.truncate(w - begin);
     return true;
-}
-
-QString unify_line_ends(QString text)
-{
-    const qsizetype first = text.indexOf(QLatin1Char('\r'));
-    if (first < 0)
-        return text;
-    const qsizetype n = text.size();
-    char16_t* const data = reinterpret_cast<char16_t*>(text.data());
-    qsizetype w = first;
-    for (qsizetype i = first; i < n; ++i) {
-        if (data[i] == u'\r') {
-            data[w++] = u'\n';
-            if (i + 1 < n && data[i + 1] == u'\n')
-                ++i;
-        } else {
-            data[w++] = data[i];
-        }
-    }
-    text.truncate(w);
-    return text;
 }
 
 bool is_leading_mark(char32_t c)
@@ -467,12 +480,12 @@ QString decode_text(const QByteArray& bytes)
     bool valid = true;
     QString utf8 = decode_utf8_replacing(p + bom, n - bom, valid);
     if (valid)
-        return unify_line_ends(std::move(utf8));
+        return utf8;
     utf8.clear();
     QString text;
     if (decode_cp1252(bytes, text))
-        return unify_line_ends(std::move(text));
-    return unify_line_ends(decode_utf8_replacing(p, n, valid));
+        return text;
+    return decode_utf8_replacing(p, n, valid);
 }
 
 QString read_text(const QString& path)

@@ -7,6 +7,7 @@
 #include "catalogue/text_core.h"
 
 #include <QDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace leitkern;
@@ -91,6 +92,46 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         QCOMPARE(leitkern::decode_text(bytes), expected);
+    }
+
+    void decoding_in_blocks_matches_decoding_piece_by_piece()
+    {
+        // The decoder takes ASCII sixteen bytes at a time and unifies line ends as it goes;
+        // texts pieced together at random put every kind of piece at every place of a block
+        // (a "\r" as its last byte and the "\n" in the next one, say). Each piece decodes
+        // on its own, so the expected text is the pieces' texts with the line ends unified.
+        struct Piece {
+            QByteArray bytes;
+            QString text;
+        };
+        const QList<Piece> valid_pieces = {
+            {"a", u"a"_qs},   {"Regel ", u"Regel "_qs}, {"\r", u"\r"_qs},
+            {"\n", u"\n"_qs}, {"\r\n", u"\r\n"_qs},   {"\xC3\xA4", u"ä"_qs},
+            {"\xE2\x82\xAC", u"€"_qs}, {"\xF0\x9F\x98\x80", u"😀"_qs}, {"0123456789abcdef", u"0123456789abcdef"_qs},
+        };
+        // 0x81 has no character in code page 1252, so a text that starts with it is read as
+        // UTF-8 with replacements. It is a trail byte, so it is not a piece: it would end a
+        // cut sequence.
+        const QList<Piece> broken_pieces = {
+            {"\xC3", u"\uFFFD"_qs}, {"\xE2\x82", u"\uFFFD"_qs},
+            {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"_qs}, {"\xFF", u"\uFFFD"_qs},
+        };
+        QRandomGenerator random(20261216);
+        for (int round = 0; round < 3000; ++round) {
+            const bool broken = round % 2 == 1;
+            QByteArray bytes = broken ? QByteArray("\x81") : QByteArray();
+            QString expected = broken ? u"\uFFFD"_qs : QString();
+            const int count = int(random.bounded(1, 40));
+            for (int k = 0; k < count; ++k) {
+                const QList<Piece>& pool = broken && random.bounded(4) == 0 ? broken_pieces : valid_pieces;
+                const Piece& piece = pool[int(random.bounded(qsizetype(pool.size())))];
+                bytes += piece.bytes;
+                expected += piece.text;
+            }
+            expected.replace(u"\r\n"_qs, u"\n"_qs);
+            expected.replace(u'\r', u'\n');
+            QCOMPARE(leitkern::decode_text(bytes), expected);
+        }
     }
 
     void read_text_from_disk()
