@@ -203,19 +203,35 @@ struct CentralStances {
           rueckfragen_nur(has(combined_low, QStringLiteral("rueckfragen nur"))),
           keine_powershell(has(combined_low, QStringLiteral("keine powershell")))
     {
+        // Only the words a project file can contradict a stance with are looked for.
+        const auto ask = [this](bool stance, const QString& word) {
+            if (!stance)
+                return 0u;
+            words << word;
+            return 1u << (words.size() - 1);
+        };
+        appdata_bit = ask(localappdata, QStringLiteral("%appdata%"));
+        nachfragen_bit = ask(rueckfragen_nur, QStringLiteral("keine nachfragen"));
+        powershell_bit = ask(keine_powershell, QStringLiteral("powershell"));
     }
     bool localappdata;
     bool rueckfragen_nur;
     bool keine_powershell;
+    QStringList words;
+    // The bit of each word in what _contains_lowered_each answers; 0 when not asked.
+    unsigned appdata_bit = 0;
+    unsigned nachfragen_bit = 0;
+    unsigned powershell_bit = 0;
 };
 
 void add_project_issues(QList<ContradictionIssue>& issues, const InstructionRecord& record,
                         const CentralStances& central)
 {
-    const QString& text = record.text;
     const QString& project = record.project;
+    // The words in one pass over the text (the rules read every project file).
+    const unsigned said = central.words.isEmpty() ? 0u : _contains_lowered_each(record.text, central.words);
 
-    if (central.localappdata && _contains_lowered(text, QStringLiteral("%appdata%"))) {
+    if (said & central.appdata_bit) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": %APPDATA% vs. %LOCALAPPDATA%");
         issue.side_b = QStringLiteral("APP-BAUEN.md nennt %LOCALAPPDATA% als stabilen Runtime-Ort.");
@@ -231,7 +247,7 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
         issues.append(issue);
     }
 
-    if (central.rueckfragen_nur && _contains_lowered(text, QStringLiteral("keine nachfragen"))) {
+    if (said & central.nachfragen_bit) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": keine Nachfragen vs. Rueckfragen bei Risiko");
         issue.side_b =
@@ -248,7 +264,7 @@ void add_project_issues(QList<ContradictionIssue>& issues, const InstructionReco
         issues.append(issue);
     }
 
-    if (central.keine_powershell && _contains_lowered(text, QStringLiteral("powershell"))) {
+    if (said & central.powershell_bit) {
         ContradictionIssue issue = project_issue(record);
         issue.title = project + QStringLiteral(": PowerShell-Erwaehnung vs. Installer-Verbot");
         issue.side_b =
@@ -370,6 +386,65 @@ qsizetype lowered_search_wide(const char16_t* t, qsizetype n, const char16_t* p,
     found = false;
     return i;
 }
+
+// lowered_search_wide for several patterns at once, the ones named by the bits of `open`
+// (each at least two ASCII units, none longer than `longest`). A pattern found is marked in
+// `found` and dropped from `open`; the others are left for the windows from the returned
+// start on.
+qsizetype lowered_search_each(const char16_t* t, qsizetype n, const QStringList& patterns, qsizetype longest,
+                              unsigned& open, unsigned& found)
+{
+    struct Probe {
+        const char16_t* p;
+        qsizetype m;
+        __m128i first_folded, first_other, last_folded, last_other;
+    };
+    Probe probes[8];
+    int ids[8];
+    int count = 0;
+    for (qsizetype k = 0; k < patterns.size(); ++k) {
+        if (!(open & (1u << k)))
+            continue;
+        const char16_t* p = reinterpret_cast<const char16_t*>(patterns[k].constData());
+        const qsizetype m = patterns[k].size();
+        const char16_t first = p[0];
+        const char16_t last = p[m - 1];
+        probes[count] = {p, m, _mm_set1_epi16(short(first | 0x20)),
+                         _mm_set1_epi16(short(first == u'k' ? KELVIN_SIGN : (first | 0x20))),
+                         _mm_set1_epi16(short(last | 0x20)),
+                         _mm_set1_epi16(short(last == u'k' ? KELVIN_SIGN : last == u'i' ? CAPITAL_I_WITH_DOT : (last | 0x20)))};
+        ids[count++] = int(k);
+    }
+    const __m128i fold = _mm_set1_epi16(0x20);
+    qsizetype i = 0;
+    for (; count > 0 && i + (longest - 1) + 8 <= n; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        const __m128i a_folded = _mm_or_si128(a, fold);
+        for (int q = 0; q < count; ++q) {
+            const Probe& probe = probes[q];
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + probe.m - 1));
+            const __m128i at_first = _mm_or_si128(_mm_cmpeq_epi16(a_folded, probe.first_folded),
+                                                  _mm_cmpeq_epi16(a, probe.first_other));
+            const __m128i at_last = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(b, fold), probe.last_folded),
+                                                 _mm_cmpeq_epi16(b, probe.last_other));
+            unsigned candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(at_first, at_last)));
+            while (candidates != 0) {
+                const int lane = std::countr_zero(candidates) / 2;
+                if (lowered_match_at(t, i + lane, probe.p, probe.m)) {
+                    found |= 1u << ids[q];
+                    open &= ~(1u << ids[q]);
+                    probes[q] = probes[count - 1];
+                    ids[q] = ids[count - 1];
+                    --count;
+                    --q;
+                    break;
+                }
+                candidates &= ~(3u << (2 * lane));
+            }
+        }
+    }
+    return i;
+}
 #endif
 
 }  // namespace
@@ -398,6 +473,45 @@ bool _contains_lowered(const QString& text, const QString& pattern)
     }
 #endif
     return lowered_search_from(t, n, p, m, from);
+}
+
+unsigned _contains_lowered_each(const QString& text, const QStringList& patterns)
+{
+    Q_ASSERT(patterns.size() <= 8);
+    unsigned found = 0;
+    unsigned wide = 0;  // the patterns left to the pass below
+    for (qsizetype k = 0; k < patterns.size(); ++k) {
+        const QString& pattern = patterns[k];
+        bool simple = pattern.size() >= 2;
+        for (QChar c : pattern)
+            simple = simple && c.unicode() < 0x80 && c.unicode() != 0 && !(c >= u'A' && c <= u'Z');
+        if (simple)
+            wide |= 1u << k;
+        else if (_contains_lowered(text, pattern))
+            found |= 1u << k;
+    }
+    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype from = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // One pass for all patterns: the text is read from memory once instead of once a
+    // pattern, and each block of eight windows is loaded and folded once.
+    if (wide != 0) {
+        qsizetype longest = 0;
+        for (qsizetype k = 0; k < patterns.size(); ++k)
+            if (wide & (1u << k))
+                longest = std::max(longest, patterns[k].size());
+        from = lowered_search_each(t, n, patterns, longest, wide, found);
+    }
+#endif
+    for (qsizetype k = 0; k < patterns.size(); ++k) {
+        if (!(wide & (1u << k)))
+            continue;
+        const QString& pattern = patterns[k];
+        if (lowered_search_from(t, n, reinterpret_cast<const char16_t*>(pattern.constData()), pattern.size(), from))
+            found |= 1u << k;
+    }
+    return found;
 }
 
 QString _central_text(const QList<InstructionRecord>& records, const QString& name)

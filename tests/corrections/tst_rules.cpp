@@ -92,6 +92,7 @@ private Q_SLOTS:
     void contains_lowered_data();
     void contains_lowered();
     void contains_lowered_agrees_with_lower_text();
+    void contains_lowered_each_agrees_with_one_pattern_at_a_time();
     void find_lines_data();
     void find_lines();
 
@@ -180,6 +181,34 @@ void TestRules::contains_lowered_agrees_with_lower_text()
         for (const QString& pattern : patterns) {
             if (_contains_lowered(text, pattern) != lower_text(text).contains(pattern))
                 QFAIL(qPrintable(QStringLiteral("text %1, pattern %2").arg(text, pattern)));
+        }
+    }
+}
+
+void TestRules::contains_lowered_each_agrees_with_one_pattern_at_a_time()
+{
+    // Several patterns share one pass; texts long enough for many blocks of eight windows,
+    // patterns of different lengths (one found early, one late, one never), a non-ASCII
+    // one and a one-unit one, which take the single way.
+    const QList<char32_t> alphabet{U'k', U'K', U'e', U'i', U'I', U'n', U' ', U'%', U'a', U'A', 0x212A, 0x0130, U'p'};
+    const QList<QStringList> sets{{"kein", "%a", "a%kie", "nnk ea"},
+                                  {"ki", "pa", "i"},
+                                  {"kein i", "grün", "ik", "k k", "%apa%", "ee", "in", "nip"}};
+    std::uint32_t seed = 777;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 6000; ++round) {
+        QString text;
+        const int length = int(next() >> 25);
+        for (int i = 0; i < length; ++i) {
+            const char32_t c = alphabet[int((next() >> 16) % alphabet.size())];
+            text += QString::fromUcs4(&c, 1);
+        }
+        for (const QStringList& patterns : sets) {
+            const unsigned all = _contains_lowered_each(text, patterns);
+            for (qsizetype k = 0; k < patterns.size(); ++k) {
+                if (bool(all & (1u << k)) != _contains_lowered(text, patterns[k]))
+                    QFAIL(qPrintable(QStringLiteral("text %1, pattern %2").arg(text, patterns[k])));
+            }
         }
     }
 }
