@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <utility>
@@ -18,67 +19,95 @@ constexpr qsizetype FLUSH_AT = 1 << 20;
 
 JsonStream::JsonStream(std::function<void(const QByteArray&)> sink) : sink_(std::move(sink))
 {
-    buffer_.reserve(FLUSH_AT + FLUSH_AT / 4);
+    buffer_.resize(FLUSH_AT + FLUSH_AT / 4);
 }
 
-void JsonStream::indent()
+// Every piece is written through a pointer into room made beforehand: QByteArray's own
+// appends go through a general insert, and the output has a few pieces per byte of text.
+char* JsonStream::room(qsizetype n)
 {
-    // Appended from a row of blanks: QByteArray's append of a repeated character goes
-    // through a general insert, and every line of the output starts here.
-    static constexpr std::string_view blanks = "                                                                ";
-    for (qsizetype rest = qsizetype(2 * levels_.size()); rest > 0; rest -= qsizetype(blanks.size()))
-        buffer_.append(blanks.data(), std::min(rest, qsizetype(blanks.size())));
+    if (used_ + n > buffer_.size())
+        buffer_.resize(std::max(used_ + n, 2 * buffer_.size()));
+    return buffer_.data() + used_;
 }
 
-void JsonStream::before_value()
+void JsonStream::commit(const char* end)
 {
+    used_ = end - buffer_.constData();
+}
+
+char* JsonStream::new_line(char* w) const
+{
+    const qsizetype depth = qsizetype(2 * levels_.size());
+    *w++ = '\n';
+    std::memset(w, ' ', size_t(depth));
+    return w + depth;
+}
+
+// Room for a separator, a line break and the indentation, and `more` bytes after them.
+qsizetype JsonStream::line_room(qsizetype more) const
+{
+    return 2 + qsizetype(2 * levels_.size()) + more;
+}
+
+char* JsonStream::before_value(qsizetype more)
+{
+    char* w = room(line_room(more));
     if (after_key_) {
         after_key_ = false;
-        return;
+        return w;
     }
     if (levels_.empty())
-        return;
+        return w;
     Level& level = levels_.back();
-    buffer_.append(level.count > 0 ? ",\n" : "\n");
+    if (level.count > 0)
+        *w++ = ',';
     ++level.count;
-    indent();
+    return new_line(w);
 }
 
 void JsonStream::key(std::string_view name)
 {
+    const qsizetype size = qsizetype(name.size());
+    char* w = room(line_room(size + 4));
     Level& level = levels_.back();
-    buffer_.append(level.count > 0 ? ",\n" : "\n");
+    if (level.count > 0)
+        *w++ = ',';
     ++level.count;
-    indent();
-    buffer_.append('"');
-    buffer_.append(name.data(), qsizetype(name.size()));
-    buffer_.append("\": ");
+    w = new_line(w);
+    *w++ = '"';
+    std::memcpy(w, name.data(), size_t(size));
+    w += size;
+    std::memcpy(w, "\": ", 3);
+    commit(w + 3);
     after_key_ = true;
 }
 
 void JsonStream::begin_array()
 {
-    before_value();
+    char* w = before_value(1);
+    *w++ = '[';
+    commit(w);
     levels_.push_back({false, 0});
-    buffer_.append('[');
 }
 
 void JsonStream::begin_object()
 {
-    before_value();
+    char* w = before_value(1);
+    *w++ = '{';
+    commit(w);
     levels_.push_back({true, 0});
-    buffer_.append('{');
 }
 
 void JsonStream::close(char bracket)
 {
     const bool empty = levels_.back().count == 0;
     levels_.pop_back();
-    if (!empty) {
-        buffer_.append('\n');
-        indent();
-    }
-    buffer_.append(bracket);
+    char* w = room(line_room(1));
+    if (!empty)
+        w = new_line(w);
+    *w++ = bracket;
+    commit(w);
     flush_if_full();
 }
 
@@ -94,48 +123,50 @@ void JsonStream::end_object()
 
 void JsonStream::value(QStringView text)
 {
-    before_value();
-    buffer_.append('"');
-    append_escaped(text);
-    buffer_.append('"');
+    // Six bytes at most for a unit: an escaped control character.
+    char* w = before_value(6 * text.size() + 2);
+    *w++ = '"';
+    w = append_escaped(w, text);
+    *w++ = '"';
+    commit(w);
+    flush_if_full();
 }
 
 void JsonStream::value(long long number)
 {
-    before_value();
-    char digits[24];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
-    buffer_.append(digits, qsizetype(written.ptr - digits));
+    char* w = before_value(24);
+    w = std::to_chars(w, w + 24, number).ptr;
+    commit(w);
 }
 
 void JsonStream::value(double number)
 {
-    before_value();
-    buffer_.append(QByteArray::fromStdString(ordered_json(number).dump()));
+    const std::string digits = ordered_json(number).dump();
+    char* w = before_value(qsizetype(digits.size()));
+    std::memcpy(w, digits.data(), digits.size());
+    commit(w + digits.size());
 }
 
 void JsonStream::value(bool flag)
 {
-    before_value();
-    buffer_.append(flag ? "true" : "false");
+    const std::string_view word = flag ? "true" : "false";
+    char* w = before_value(qsizetype(word.size()));
+    std::memcpy(w, word.data(), word.size());
+    commit(w + word.size());
 }
 
 void JsonStream::null()
 {
-    before_value();
-    buffer_.append("null");
+    char* w = before_value(4);
+    std::memcpy(w, "null", 4);
+    commit(w + 4);
 }
 
-void JsonStream::append_escaped(QStringView text)
+char* JsonStream::append_escaped(char* w, QStringView text)
 {
     static const char HEX[] = "0123456789abcdef";
     const qsizetype n = text.size();
     const char16_t* data = text.utf16();
-    // Room for the worst case: six bytes for an escaped control character.
-    const qsizetype old_size = buffer_.size();
-    buffer_.resize(old_size + 6 * n);
-    char* const begin = buffer_.data();
-    char* w = begin + old_size;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = data[i];
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
@@ -190,24 +221,29 @@ void JsonStream::append_escaped(QStringView text)
                 *w++ = b;
         }
     }
-    buffer_.resize(w - begin);
-    flush_if_full();
+    return w;
+}
+
+void JsonStream::hand_over()
+{
+    buffer_.truncate(used_);
+    sink_(buffer_);
+    used_ = 0;
 }
 
 void JsonStream::flush_if_full()
 {
-    if (buffer_.size() < FLUSH_AT)
-        return;
-    sink_(buffer_);
-    buffer_.resize(0);
+    if (used_ >= FLUSH_AT)
+        hand_over();
 }
 
 void JsonStream::finish(std::string_view tail)
 {
-    buffer_.append(tail.data(), qsizetype(tail.size()));
-    if (!buffer_.isEmpty())
-        sink_(buffer_);
-    buffer_.resize(0);
+    char* w = room(qsizetype(tail.size()));
+    std::memcpy(w, tail.data(), tail.size());
+    commit(w + tail.size());
+    if (used_ > 0)
+        hand_over();
 }
 
 }  // namespace leitkern

@@ -36,10 +36,16 @@ public:
     void finish(std::string_view tail = {});
 
 private:
-    void before_value();
+    char* room(qsizetype n);
+    void commit(const char* end);
+    char* new_line(char* w) const;
+    qsizetype line_room(qsizetype more) const;
+    // Writes what goes before a value and returns where the value goes, with room for
+    // `more` bytes of it.
+    char* before_value(qsizetype more);
     void close(char bracket);
-    void indent();
-    void append_escaped(QStringView text);
+    static char* append_escaped(char* w, QStringView text);
+    void hand_over();
     void flush_if_full();
 
     struct Level {
@@ -49,7 +55,9 @@ private:
     std::function<void(const QByteArray&)> sink_;
     std::vector<Level> levels_;
     bool after_key_ = false;
+    // The bytes not yet handed over are the first used_ of buffer_; the rest is room.
     QByteArray buffer_;
+    qsizetype used_ = 0;
 };
 
 }  // namespace leitkern

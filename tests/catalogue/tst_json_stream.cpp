@@ -1,0 +1,75 @@
+#include "app/json_io.h"
+#include "catalogue/json_stream.h"
+
+#include <QTest>
+
+using namespace leitkern;
+
+namespace {
+
+// Writes `value` through the stream, as the reports write their rows.
+void stream(JsonStream& json, const ordered_json& value)
+{
+    if (value.is_array()) {
+        json.begin_array();
+        for (const ordered_json& item : value)
+            stream(json, item);
+        json.end_array();
+    } else if (value.is_object()) {
+        json.begin_object();
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            json.key(it.key());
+            stream(json, it.value());
+        }
+        json.end_object();
+    } else if (value.is_string()) {
+        json.value(QString::fromStdString(value.get<std::string>()));
+    } else if (value.is_boolean()) {
+        json.value(value.get<bool>());
+    } else if (value.is_number_integer()) {
+        json.value(value.get<long long>());
+    } else if (value.is_number_float()) {
+        json.value(value.get<double>());
+    } else {
+        json.null();
+    }
+}
+
+}  // namespace
+
+class TestJsonStream : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void written_as_the_document_would_be()
+    {
+        // Every kind of value at several depths, empty containers, escapes and non-ASCII
+        // text, and enough of it (a long text, many small rows) that the stream hands its
+        // bytes over many times and grows its buffer past the usual size once.
+        ordered_json rows = ordered_json::array();
+        for (int i = 0; i < 40000; ++i)
+            rows.push_back({{"id", i}, {"same", i % 3 == 0}, {"text", "Zeile \"" + std::to_string(i) + "\"\t\\ äß 😀"}});
+        const ordered_json value = {
+            {"empty array", ordered_json::array()},
+            {"empty object", ordered_json::object()},
+            {"nested", {{"a", {1, 2, {{"b", nullptr}}}}, {"c", ordered_json::array({ordered_json::array()})}}},
+            {"numbers", {0, -1, 9007199254740993LL, 0.5, -2.25}},
+            {"controls", std::string("\x01\x1f\b\f\n\r", 6)},
+            {"long", std::string(3'000'000, 'x') + "\xE2\x82\xAC"},
+            {"rows", rows},
+        };
+        QByteArray streamed;
+        int pieces = 0;
+        JsonStream json([&](const QByteArray& piece) {
+            streamed += piece;
+            ++pieces;
+        });
+        stream(json, value);
+        json.finish("\n");
+        QCOMPARE(streamed, dump_json(value).toUtf8() + '\n');
+        QVERIFY(pieces > 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestJsonStream)
+#include "tst_json_stream.moc"
