@@ -575,9 +575,9 @@ QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& cent
     const QStringView whole(text);
     thread_local std::string latin1;
     thread_local std::u32string points;
-    text_core::for_each_considered_line(whole, [&](int number, QStringView line) {
+    text_core::for_each_considered_line(whole, [&](int number, QStringView line, text_core::LineSurvey survey) {
         bool same = false;
-        if (text_core::normal_form_latin1_or_points(line, latin1, points)) {
+        if (text_core::normal_form_latin1_or_points(line, survey, latin1, points)) {
             if (latin1.size() < text_core::MEANINGFUL_MIN_LENGTH)
                 return;
             same = central.contains_latin1(latin1);

@@ -397,11 +397,6 @@ namespace text_core {
 
 namespace {
 
-struct LineSurvey {
-    bool latin1 = true;
-    bool reference = false;  // holds an '&', which may start a character reference
-};
-
 // Both facts in one pass over the line.
 LineSurvey survey(QStringView line)
 {
@@ -416,24 +411,27 @@ LineSurvey survey(QStringView line)
 
 }  // namespace
 
-bool normal_form_latin1_or_points(QStringView line, std::string& latin1, std::u32string& points)
+bool normal_form_latin1_or_points(QStringView line, LineSurvey facts, std::string& latin1, std::u32string& points)
 {
-    const LineSurvey facts = survey(line);
-    if (facts.latin1 && !facts.reference) {
+    if (facts.latin1 && !facts.ampersand) {
         const QStringView trimmed_line = text_core::trimmed(line);
         latin1_normal_form(trimmed_line.utf16(), std::size_t(trimmed_line.size()), latin1);
         return true;
     }
-    normal_form(line, points);
+    normal_form(line, facts, points);
     return false;
 }
 
 void normal_form(QStringView line, std::u32string& out)
 {
-    const LineSurvey facts = survey(line);
+    normal_form(line, survey(line), out);
+}
+
+void normal_form(QStringView line, LineSurvey facts, std::u32string& out)
+{
     QString decoded;
     bool latin1 = facts.latin1;
-    if (facts.reference) {
+    if (facts.ampersand) {
         decoded = html_unescape(line.toString());
         line = decoded;
         latin1 = text_core::is_latin1(line);
@@ -540,8 +538,8 @@ void for_each_meaningful_line(QStringView text,
                               const std::function<void(int, QStringView, std::u32string_view)>& meaningful)
 {
     thread_local std::u32string normalized;
-    for_each_considered_line(text, [&](int number, QStringView line) {
-        normal_form(line, normalized);
+    for_each_considered_line(text, [&](int number, QStringView line, LineSurvey survey) {
+        normal_form(line, survey, normalized);
         if (normalized.size() >= MEANINGFUL_MIN_LENGTH)
             meaningful(number, line, normalized);
     });

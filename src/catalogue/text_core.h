@@ -6,6 +6,10 @@
 
 #include <array>
 #include <functional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <string>
 #include <string_view>
 
@@ -55,6 +59,13 @@ inline bool line_break(char16_t c)
     return (c >= 0x0A && c <= 0x0D) || c >= 0x1C;
 }
 
+// What a pass over a line learns on the way: whether all its units lie below U+0100 and
+// whether it holds an '&' (which may start a character reference).
+struct LineSurvey {
+    bool latin1 = true;
+    bool ampersand = false;
+};
+
 // Calls `line` with every line of `text` in order, by the one set of line boundaries
 // (see split_lines).
 template <typename Fn> void for_each_line(QStringView text, Fn&& line)
@@ -102,18 +113,89 @@ const std::array<char32_t, 256>& latin1_lower();
 // Replaces `out` by the normal form of one line, as code points. Callers pass a buffer
 // they reuse, so a catalogue refresh does not allocate one per line.
 void normal_form(QStringView line, std::u32string& out);
+void normal_form(QStringView line, LineSurvey survey, std::u32string& out);
+
+// for_each_line that also hands each line's survey to `line`. Eight units are tested at a
+// time for anything that could break a line (the controls below U+001F, NEL, the line and
+// paragraph separators), and the survey is gathered in the same registers.
+template <typename Fn> void for_each_surveyed_line(QStringView text, Fn&& line)
+{
+    const char16_t* const data = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    qsizetype i = 0;
+    char16_t seen = 0;
+    bool ampersand = false;
+#ifdef __SSE2__
+    const __m128i last_control = _mm_set1_epi16(0x1E);
+    const __m128i next_line = _mm_set1_epi16(0x85);
+    const __m128i separators = _mm_set1_epi16(0x2028);
+    const __m128i pair_mask = _mm_set1_epi16(short(0xFFFE));
+    const __m128i amp = _mm_set1_epi16(u'&');
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i high_bytes = _mm_set1_epi16(short(0xFF00));
+    __m128i seen_wide = zero;
+    __m128i amp_wide = zero;
+    const auto survey_so_far = [&] {
+        const bool wide_latin1 = _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(seen_wide, high_bytes), zero)) == 0xFFFF;
+        return LineSurvey{wide_latin1 && seen < 0x100, ampersand || _mm_movemask_epi8(amp_wide) != 0};
+    };
+    const auto forget = [&] {
+        seen_wide = zero;
+        amp_wide = zero;
+    };
+#else
+    const auto survey_so_far = [&] { return LineSurvey{seen < 0x100, ampersand}; };
+    const auto forget = [] {};
+#endif
+    while (i < n) {
+#ifdef __SSE2__
+        for (; i + 8 <= n; i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i maybe_break =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, last_control), zero),
+                                          _mm_cmpeq_epi16(units, next_line)),
+                             _mm_cmpeq_epi16(_mm_and_si128(units, pair_mask), separators));
+            if (_mm_movemask_epi8(maybe_break) != 0)
+                break;
+            seen_wide = _mm_or_si128(seen_wide, units);
+            amp_wide = _mm_or_si128(amp_wide, _mm_cmpeq_epi16(units, amp));
+        }
+#endif
+        // The block that holds a possible break, or the short end of the text, one unit
+        // at a time.
+        for (const qsizetype block_end = std::min(n, i + 8); i < block_end; ++i) {
+            const char16_t c = data[i];
+            if (!line_break(c)) {
+                seen |= c;
+                ampersand |= c == u'&';
+                continue;
+            }
+            line(text.sliced(start, i - start), survey_so_far());
+            seen = 0;
+            ampersand = false;
+            forget();
+            if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < n)
+        line(text.sliced(start), survey_so_far());
+}
 
 // Whether a trimmed, non-empty line outside code blocks is a candidate for a meaningful
 // line: a heading, a bullet, or a long line that is no date stamp or tally.
 bool is_considered_line(QStringView line);
 
-// Calls `line` with the number and the trimmed text of every line of `text` that
-// is_considered_line takes, outside fenced code blocks.
+// Calls `line` with the number, the trimmed text and the survey (of the whole line, ends
+// included) of every line of `text` that is_considered_line takes, outside fenced code
+// blocks.
 template <typename Fn> void for_each_considered_line(QStringView text, Fn&& line)
 {
     bool in_code_block = false;
     int number = 0;
-    for_each_line(text, [&](QStringView raw) {
+    for_each_surveyed_line(text, [&](QStringView raw, LineSurvey survey) {
         ++number;
         const QStringView trimmed_line = trimmed(raw);
         if (trimmed_line.size() >= 3 && trimmed_line[0] == u'`' && trimmed_line[1] == u'`' &&
@@ -123,7 +205,7 @@ template <typename Fn> void for_each_considered_line(QStringView text, Fn&& line
         }
         if (in_code_block || trimmed_line.isEmpty() || !is_considered_line(trimmed_line))
             return;
-        line(number, trimmed_line);
+        line(number, trimmed_line, survey);
     });
 }
 
@@ -134,7 +216,9 @@ inline constexpr std::size_t MEANINGFUL_MIN_LENGTH = 14;
 // below U+0100 and holds no character reference (true; its normal form then does too),
 // else as code points into `points` (false). Most rule lines take the first way, which
 // neither widens nor decodes anything.
-bool normal_form_latin1_or_points(QStringView line, std::string& latin1, std::u32string& points);
+// `survey` may be that of a longer stretch holding the line (its ends, say): a character
+// beyond U+00FF there only sends the line the longer way, which gives the same form.
+bool normal_form_latin1_or_points(QStringView line, LineSurvey survey, std::string& latin1, std::u32string& points);
 
 // Calls `line` with the number, the trimmed text and the normal form of every meaningful
 // line of `text`; the views last until the call returns.

@@ -134,6 +134,50 @@ private Q_SLOTS:
         }
     }
 
+    void surveyed_lines_are_the_lines()
+    {
+        // Lines are found eight units at a time with their survey gathered on the way;
+        // random texts over every line break, the units near them (tab, U+001F, U+2027,
+        // U+202A) and both sides of U+0100 must give the lines of for_each_line and the
+        // survey of each line taken one unit at a time.
+        const QList<char16_t> alphabet{u'a',   u'b',   u' ',   u'&',   u'\t',  0x00FF, 0x0100, 0x2192, 0x001F,
+                                       u'\n',  u'\r',  0x000B, 0x000C, 0x001C, 0x001D, 0x001E, 0x0085, 0x2027,
+                                       0x2028, 0x2029, 0x202A, 0xD83D, 0xDE00, u'x',   u'y',   u'z'};
+        QRandomGenerator random(4711);
+        for (int round = 0; round < 4000; ++round) {
+            QString text;
+            const int length = int(random.bounded(0, 70));
+            for (int i = 0; i < length; ++i) {
+                // Plain letters most of the time, so that whole blocks go without a break.
+                const qsizetype pick = random.bounded(4) == 0 ? random.bounded(alphabet.size()) : random.bounded(3);
+                text += QChar(alphabet[int(pick)]);
+            }
+            QStringList expected_lines;
+            QList<leitkern::text_core::LineSurvey> expected_surveys;
+            leitkern::text_core::for_each_line(text, [&](QStringView line) {
+                expected_lines << line.toString();
+                char16_t seen = 0;
+                bool ampersand = false;
+                for (const QChar c : line) {
+                    seen |= c.unicode();
+                    ampersand |= c == u'&';
+                }
+                expected_surveys.append({seen < 0x100, ampersand});
+            });
+            QStringList lines;
+            QList<leitkern::text_core::LineSurvey> surveys;
+            leitkern::text_core::for_each_surveyed_line(text, [&](QStringView line, leitkern::text_core::LineSurvey survey) {
+                lines << line.toString();
+                surveys << survey;
+            });
+            QCOMPARE(lines, expected_lines);
+            for (qsizetype k = 0; k < lines.size(); ++k) {
+                QCOMPARE(surveys[k].latin1, expected_surveys[k].latin1);
+                QCOMPARE(surveys[k].ampersand, expected_surveys[k].ampersand);
+            }
+        }
+    }
+
     void read_text_from_disk()
     {
         TempRoot root;
@@ -408,7 +452,7 @@ private Q_SLOTS:
             QCOMPARE(leitkern::normalize_line(line + astral), normal + astral);
             std::string latin1;
             std::u32string points;
-            const bool as_latin1 = leitkern::text_core::normal_form_latin1_or_points(line, latin1, points);
+            const bool as_latin1 = leitkern::text_core::normal_form_latin1_or_points(line, leitkern::text_core::LineSurvey{c < 0x100, c == u'&'}, latin1, points);
             QCOMPARE(as_latin1, c < 0x100 && c != u'&');
             std::u32string made = points;
             if (as_latin1) {
