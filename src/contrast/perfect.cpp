@@ -23,6 +23,63 @@ void clean_into(QStringView line, std::u32string& s)
     marks::collapse_space(s);
 }
 
+bool is_blank(char16_t c)
+{
+    return text_core::space(c);
+}
+
+}  // namespace
+
+bool clean_as_view(QStringView line, QStringView& cleaned)
+{
+    // The three marks come off as clean_into takes them: bullet, number, heading.
+    const qsizetype n = line.size();
+    const char16_t* const c = line.utf16();
+    const auto skip_space = [&](qsizetype k) {
+        while (k < n && is_blank(c[k]))
+            ++k;
+        return k;
+    };
+    qsizetype i = 0;
+    if (n >= 2 && (c[0] == u'-' || c[0] == u'*') && is_blank(c[1]))
+        i = skip_space(1);
+    qsizetype j = i;
+    while (j < n && c[j] >= u'0' && c[j] <= u'9')
+        ++j;
+    // A digit beyond ASCII (or a surrogate) leaves the decision to the general way.
+    if (j < n && c[j] >= 0x80)
+        return false;
+    if (j > i && j + 1 < n && (c[j] == u'.' || c[j] == u')') && is_blank(c[j + 1]))
+        i = skip_space(j + 1);
+    j = i;
+    while (j < n && c[j] == u'#')
+        ++j;
+    if (j > i && j - i <= 6 && j < n && is_blank(c[j]))
+        i = skip_space(j);
+    // What remains must come through the other steps unchanged.
+    bool blank_before = false;
+    for (qsizetype k = i; k < n; ++k) {
+        const char16_t u = c[k];
+        if (u == u'`' || QChar::isSurrogate(u))
+            return false;
+        if ((u == u'*' || u == u'_') && k + 1 < n && c[k + 1] == u)
+            return false;
+        if (is_blank(u)) {
+            if (u != u' ' || blank_before)
+                return false;
+            blank_before = true;
+        } else {
+            blank_before = false;
+        }
+    }
+    if (blank_before)
+        return false;
+    cleaned = line.sliced(i);
+    return true;
+}
+
+namespace {
+
 // The lines of the perfect text, joined with LF as they come.
 class Lines {
 public:
@@ -105,14 +162,23 @@ QString perfect_instruction_text(const InstructionRecord& record)
         }
         if (stripped.isEmpty())
             return;
-        clean_into(stripped, cleaned);
-        if (cleaned.empty())
-            return;
-        if (stripped.startsWith(QLatin1Char('#'))) {
-            out.add();
-            out.add(QLatin1StringView("### "), std::u32string_view(cleaned));
+        const bool heading = stripped.startsWith(QLatin1Char('#'));
+        const QLatin1StringView lead = heading ? QLatin1StringView("### ") : QLatin1StringView("- ");
+        // Most lines lose only their mark: they go over as a view of the text.
+        QStringView view;
+        if (clean_as_view(stripped, view)) {
+            if (view.isEmpty())
+                return;
+            if (heading)
+                out.add();
+            out.add(lead, view);
         } else {
-            out.add(QLatin1StringView("- "), std::u32string_view(cleaned));
+            clean_into(stripped, cleaned);
+            if (cleaned.empty())
+                return;
+            if (heading)
+                out.add();
+            out.add(lead, std::u32string_view(cleaned));
         }
         emitted = true;
     });

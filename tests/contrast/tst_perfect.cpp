@@ -2,6 +2,7 @@
 #include "contrast/perfect.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace leitkern;
@@ -61,6 +62,7 @@ class TestPerfect : public QObject {
 private Q_SLOTS:
     void cleaning_data();
     void cleaning();
+    void cleaning_as_a_view_agrees();
     void body_data();
     void body();
     void fallback_for_files_without_rules_data();
@@ -108,6 +110,36 @@ void TestPerfect::cleaning()
     QFETCH(QString, line);
     QFETCH(QString, cleaned);
     QCOMPARE(clean_instruction_text(line), cleaned);
+    // Lines that cleaning only cuts at the start may go over as a view of themselves.
+    QStringView view;
+    if (clean_as_view(QStringView(line).trimmed(), view))
+        QCOMPARE(view.toString(), cleaned);
+}
+
+void TestPerfect::cleaning_as_a_view_agrees()
+{
+    // Random lines over the marks and the characters near them; wherever the view is
+    // taken it must be the cleaned line, and it must be taken for plain rules.
+    const QList<char16_t> alphabet{u'-', u'*', u'#', u'1', u'9', u'.', u')', u' ', u'\t', u'`', u'_',
+                                   u'a', u'b', 0x00A0, 0x3000, 0x0661, 0x00E4, 0xFEFF, 0xD83D, 0xDE00};
+    QRandomGenerator random(99);
+    int views = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QString line;
+        const int length = int(random.bounded(1, 14));
+        for (int i = 0; i < length; ++i)
+            line += QChar(alphabet[int(random.bounded(alphabet.size()))]);
+        const QStringView stripped = QStringView(line).trimmed();
+        QStringView view;
+        if (!clean_as_view(stripped, view))
+            continue;
+        ++views;
+        QCOMPARE(view.toString(), clean_instruction_text(line));
+    }
+    QVERIFY(views > 1000);
+    QStringView view;
+    QVERIFY(clean_as_view(u"- 12. ### Regel mit Äpfeln, snake_case und *einem* Stern", view));
+    QCOMPARE(view.toString(), u"Regel mit Äpfeln, snake_case und *einem* Stern"_qs);
 }
 
 void TestPerfect::body_data()
