@@ -397,7 +397,8 @@ namespace text_core {
 
 namespace {
 
-// Both facts in one pass over the line.
+}  // namespace
+
 LineSurvey survey(QStringView line)
 {
     char16_t seen = 0;
@@ -408,8 +409,6 @@ LineSurvey survey(QStringView line)
     }
     return {seen < 0x100, ampersand};
 }
-
-}  // namespace
 
 bool normal_form_latin1_or_points(QStringView line, LineSurvey facts, std::string& latin1, std::u32string& points)
 {

@@ -66,6 +66,9 @@ struct LineSurvey {
     bool ampersand = false;
 };
 
+// The survey of `line` in a pass of its own.
+LineSurvey survey(QStringView line);
+
 // Calls `line` with every line of `text` in order, by the one set of line boundaries
 // (see split_lines).
 template <typename Fn> void for_each_line(QStringView text, Fn&& line)

@@ -287,7 +287,7 @@ void scan_units(QStringView text, Side& side)
     std::vector<QStringView> block;
     int block_start = 0;
     int number = 0;
-    text_core::for_each_line(text, [&](QStringView line) {
+    text_core::for_each_surveyed_line(text, [&](QStringView line, text_core::LineSurvey survey) {
         ++number;
         const QStringView stripped = text_core::trimmed(line);
         if (stripped.startsWith(u"```")) {
@@ -310,7 +310,7 @@ void scan_units(QStringView text, Side& side)
         Unit unit;
         unit.text = marks::right_trimmed(line);
         unit.key_begin = std::uint32_t(side.keys.size());
-        scan::append_key(stripped, side.keys);
+        scan::append_key(stripped, survey, side.keys);
         unit.key_size = std::uint32_t(side.keys.size() - unit.key_begin);
         unit.line = number;
         unit.line_end = number;

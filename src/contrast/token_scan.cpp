@@ -321,29 +321,56 @@ bool is_edge_punctuation(char32_t c)
 
 void append_key(QStringView text, std::u32string& out)
 {
+    append_key(text, text_core::survey(text), out);
+}
+
+void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& out)
+{
     thread_local std::u32string s;
     QString unescaped;
-    if (text.contains(QLatin1Char('&'))) {
+    if (survey.ampersand) {
         unescaped = html_unescape(text.toString());
         text = unescaped;
+        survey.latin1 = text_core::is_latin1(text);
     }
     s.clear();
-    text_core::append_lower(text_core::trimmed(text), s);
+    const QStringView trimmed = text_core::trimmed(text);
+    // The marks that call for a step of their own, noted while lowering.
+    enum : std::uint8_t { BRACKET = 1, BACKTICK = 2, STAR = 4, UNDERSCORE = 8 };
+    static constexpr std::array<std::uint8_t, 128> mark_of = [] {
+        std::array<std::uint8_t, 128> table{};
+        table['['] = BRACKET;
+        table['`'] = BACKTICK;
+        table['*'] = STAR;
+        table['_'] = UNDERSCORE;
+        return table;
+    }();
+    unsigned marks_seen = 0;
+    if (survey.latin1) {
+        const char32_t* const lower = text_core::latin1_lower().data();
+        const char16_t* const units = trimmed.utf16();
+        const size_t n = size_t(trimmed.size());
+        s.resize(n);
+        char32_t* const w = s.data();
+        for (size_t i = 0; i < n; ++i) {
+            const char16_t c = units[i];
+            w[i] = lower[c];
+            marks_seen |= mark_of[c & 0x7F] & -unsigned(c < 0x80);
+        }
+    } else {
+        text_core::append_lower(trimmed, s);
+        for (const char32_t c : s)
+            marks_seen |= c < 0x80 ? mark_of[c] : 0;
+    }
     // The rarest word first: nearly every line lacks it, and "c" and "o" are everywhere.
     if (contains(s, U"formatvorlage") && contains(s, U"code") && contains(s, U"original")) {
         out.append(CODE_KEY);
         return;
     }
-    bool bracket = false;
-    bool backtick = false;
-    bool star = false;
-    bool underscore = false;
-    for (const char32_t c : s) {
-        bracket |= c == U'[';
-        backtick |= c == U'`';
-        star |= c == U'*';
-        underscore |= c == U'_';
-    }
+    const bool bracket = marks_seen & BRACKET;
+    const bool backtick = marks_seen & BACKTICK;
+    const bool star = marks_seen & STAR;
+    const bool underscore = marks_seen & UNDERSCORE;
     if (bracket)
         replace_links(s);
     if (backtick)

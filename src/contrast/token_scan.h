@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include "catalogue/text_core.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@ inline constexpr std::u32string_view CODE_KEY = U"code-format-block";
 
 // Appends the semantic key of `text` to `out`.
 void append_key(QStringView text, std::u32string& out);
+// The same, with the survey of `text` or of a line holding it already at hand.
+void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& out);
 
 // Calls `part` with every whitespace-separated part of `key` of at least three characters,
 // repeats included.

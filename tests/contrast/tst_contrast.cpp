@@ -331,6 +331,8 @@ void TestContrast::semantic_key_data()
     QTest::newRow("dotless i matches only itself") << u"aıb"_qs << u"a b"_qs;
     QTest::newRow("dotted capital I lower-cases to i and a combining dot") << u"İx"_qs << u"i x"_qs;
     QTest::newRow("other scripts vanish") << u"Σίσυφος ok"_qs << u"ok"_qs;
+    QTest::newRow("code spans and underlines lose their marks") << u"`Wert` und __unter__ A_b"_qs
+                                                                << u"wert und unter a b"_qs;
 }
 
 void TestContrast::semantic_key()
@@ -338,6 +340,9 @@ void TestContrast::semantic_key()
     QFETCH(QString, text);
     QFETCH(QString, key);
     QCOMPARE(leitkern::semantic_key(text), key);
+    // A line below U+0100 is lowered through a table with its marks noted on the way; an
+    // "Ā" at the end (no key character) sends the same line the general way.
+    QCOMPARE(leitkern::semantic_key(text + u" Ā"_qs), key);
 }
 
 void TestContrast::critical_tokens_data()
