@@ -29,16 +29,30 @@ inline bool space(char32_t c)
            c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
+// Word characters below U+0100: ASCII letters, digits and the underscore, and the Latin-1
+// letters and numbers (ª µ º, the accented letters but × and ÷, ² ³ ¹ ¼ ½ ¾). Umlauts are
+// in nearly every German line, so they must not cost a lookup in Qt's tables.
+inline constexpr std::array<bool, 256> LATIN1_WORD = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        table[size_t(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                           c == 0xAA || c == 0xB5 || c == 0xBA || c == 0xB2 || c == 0xB3 || c == 0xB9 ||
+                           (c >= 0xBC && c <= 0xBE) || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    }
+    return table;
+}();
+
 inline bool word(char32_t c)
 {
-    if (c < 0x80)
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (c < 0x100)
+        return LATIN1_WORD[c];
     return QChar::isLetterOrNumber(c);
 }
 
 inline bool digit(char32_t c)
 {
-    if (c < 0x80)
+    // Latin-1 has no decimal digits beyond ASCII.
+    if (c < 0x100)
         return c >= '0' && c <= '9';
     return QChar::category(c) == QChar::Number_DecimalDigit;
 }

@@ -134,6 +134,17 @@ private Q_SLOTS:
         }
     }
 
+    void latin1_classes_are_the_unicode_classes()
+    {
+        // Words and digits below U+0100 come from a table; beyond ASCII it must say what
+        // Qt's character tables say.
+        for (char32_t c = 0; c < 0x100; ++c) {
+            const bool ascii_word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+            QCOMPARE(leitkern::text_core::word(c), c < 0x80 ? ascii_word : QChar::isLetterOrNumber(c));
+            QCOMPARE(leitkern::text_core::digit(c), QChar::category(c) == QChar::Number_DecimalDigit);
+        }
+    }
+
     void surveyed_lines_are_the_lines()
     {
         // Lines are found eight units at a time with their survey gathered on the way;
