@@ -7,7 +7,12 @@ namespace leitkern::marks {
 
 namespace {
 
-size_t skip_space(const std::u32string& s, size_t i)
+template <typename S> constexpr typename S::value_type Ch(char c)
+{
+    return typename S::value_type(c);
+}
+
+template <typename S> size_t skip_space(const S& s, size_t i)
 {
     while (i < s.size() && text_core::space(s[i]))
         ++i;
@@ -16,27 +21,27 @@ size_t skip_space(const std::u32string& s, size_t i)
 
 }  // namespace
 
-void strip_bullet(std::u32string& s)
+template <typename S> void strip_bullet(S& s)
 {
-    if (s.size() < 2 || (s[0] != U'-' && s[0] != U'*') || !text_core::space(s[1]))
+    if (s.size() < 2 || (s[0] != Ch<S>('-') && s[0] != Ch<S>('*')) || !text_core::space(s[1]))
         return;
     s.erase(0, skip_space(s, 1));
 }
 
-void strip_number(std::u32string& s)
+template <typename S> void strip_number(S& s)
 {
     size_t i = 0;
     while (i < s.size() && is_digit_char(s[i]))
         ++i;
-    if (i == 0 || i + 1 >= s.size() || (s[i] != U'.' && s[i] != U')') || !text_core::space(s[i + 1]))
+    if (i == 0 || i + 1 >= s.size() || (s[i] != Ch<S>('.') && s[i] != Ch<S>(')')) || !text_core::space(s[i + 1]))
         return;
     s.erase(0, skip_space(s, i + 1));
 }
 
-void strip_heading(std::u32string& s)
+template <typename S> void strip_heading(S& s)
 {
     size_t i = 0;
-    while (i < s.size() && s[i] == U'#')
+    while (i < s.size() && s[i] == Ch<S>('#'))
         ++i;
     // Seven or more signs: no shorter prefix can be followed by whitespace either.
     if (i == 0 || i > 6 || i >= s.size() || !text_core::space(s[i]))
@@ -44,16 +49,16 @@ void strip_heading(std::u32string& s)
     s.erase(0, skip_space(s, i));
 }
 
-void unquote_code(std::u32string& s)
+template <typename S> void unquote_code(S& s)
 {
-    size_t i = s.find(U'`');
-    if (i == std::u32string::npos)
+    size_t i = s.find(Ch<S>('`'));
+    if (i == S::npos)
         return;
     size_t w = i;
     while (i < s.size()) {
-        if (s[i] == U'`') {
-            const size_t close = s.find(U'`', i + 1);
-            if (close == std::u32string::npos) {
+        if (s[i] == Ch<S>('`')) {
+            const size_t close = s.find(Ch<S>('`'), i + 1);
+            if (close == S::npos) {
                 while (i < s.size())
                     s[w++] = s[i++];
                 break;
@@ -71,14 +76,14 @@ void unquote_code(std::u32string& s)
     s.resize(w);
 }
 
-void erase_all(std::u32string& s, std::u32string_view part)
+template <typename S> void erase_all(S& s, std::basic_string_view<typename S::value_type> part)
 {
     size_t i = s.find(part);
-    if (i == std::u32string::npos)
+    if (i == S::npos)
         return;
     size_t w = i;
     while (i < s.size()) {
-        if (std::u32string_view(s).substr(i, part.size()) == part) {
+        if (std::basic_string_view<typename S::value_type>(s).substr(i, part.size()) == part) {
             i += part.size();
             continue;
         }
@@ -89,23 +94,36 @@ void erase_all(std::u32string& s, std::u32string_view part)
 
 // text_core::space rather than is_space throughout: it is inline, and these loops run
 // over every character of every line of a contrast.
-void collapse_space(std::u32string& s)
+template <typename S> void collapse_space(S& s)
 {
     size_t w = 0;
     bool pending = false;
     for (size_t i = 0; i < s.size(); ++i) {
-        const char32_t c = s[i];
+        const auto c = s[i];
         if (text_core::space(c)) {
             pending = w > 0;
             continue;
         }
         if (pending)
-            s[w++] = U' ';
+            s[w++] = Ch<S>(' ');
         pending = false;
         s[w++] = c;
     }
     s.resize(w);
 }
+
+template void strip_bullet(std::u32string&);
+template void strip_number(std::u32string&);
+template void strip_heading(std::u32string&);
+template void unquote_code(std::u32string&);
+template void erase_all(std::u32string&, std::u32string_view);
+template void collapse_space(std::u32string&);
+template void strip_bullet(std::u16string&);
+template void strip_number(std::u16string&);
+template void strip_heading(std::u16string&);
+template void unquote_code(std::u16string&);
+template void erase_all(std::u16string&, std::u16string_view);
+template void collapse_space(std::u16string&);
 
 QStringView right_trimmed(QStringView line)
 {

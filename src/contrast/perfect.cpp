@@ -11,17 +11,40 @@ namespace {
 const QString FALLBACK_LINE =
     QStringLiteral("- Keine auswertbaren Regelzeilen gefunden; Originaldatei manuell pruefen.");
 
-void clean_into(QStringView line, std::u32string& s)
+template <typename S> void clean_steps(S& s)
 {
-    text_core::assign_code_points(text_core::trimmed(line), s);
+    using View = std::basic_string_view<typename S::value_type>;
+    static constexpr typename S::value_type stars[] = {'*', '*'};
+    static constexpr typename S::value_type lows[] = {'_', '_'};
     marks::strip_bullet(s);
     marks::strip_number(s);
     marks::strip_heading(s);
     marks::unquote_code(s);
-    marks::erase_all(s, U"**");
-    marks::erase_all(s, U"__");
+    marks::erase_all(s, View(stars, 2));
+    marks::erase_all(s, View(lows, 2));
     marks::collapse_space(s);
 }
+
+void clean_into(QStringView line, std::u32string& s)
+{
+    text_core::assign_code_points(text_core::trimmed(line), s);
+    clean_steps(s);
+}
+
+}  // namespace
+
+bool clean_as_units(QStringView line, std::u16string& s)
+{
+    const QStringView trimmed = text_core::trimmed(line);
+    const char16_t* const units = trimmed.utf16();
+    if (std::any_of(units, units + trimmed.size(), [](char16_t c) { return QChar::isSurrogate(c); }))
+        return false;
+    s.assign(units, units + trimmed.size());
+    clean_steps(s);
+    return true;
+}
+
+namespace {
 
 bool is_blank(char16_t c)
 {
@@ -145,6 +168,7 @@ QString perfect_instruction_text(const InstructionRecord& record)
     bool inside_block = false;
     bool emitted = false;
     thread_local std::u32string cleaned;
+    thread_local std::u16string cleaned_units;
     text_core::for_each_line(record.text, [&](QStringView line) {
         const QStringView stripped = text_core::trimmed(line);
         if (stripped.startsWith(u"```")) {
@@ -172,6 +196,12 @@ QString perfect_instruction_text(const InstructionRecord& record)
             if (heading)
                 out.add();
             out.add(lead, view);
+        } else if (clean_as_units(stripped, cleaned_units)) {
+            if (cleaned_units.empty())
+                return;
+            if (heading)
+                out.add();
+            out.add(lead, QStringView(cleaned_units.data(), qsizetype(cleaned_units.size())));
         } else {
             clean_into(stripped, cleaned);
             if (cleaned.empty())

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string>
+
 namespace leitkern {
 
 // One raw line without its leading list or heading marker, inline emphasis and code
@@ -13,6 +15,9 @@ QString clean_instruction_text(const QString& line);
 // span, no whitespace to collapse, no surrogate): true and the rest of the line in
 // `cleaned`, without a copy. False for every other line.
 bool clean_as_view(QStringView stripped, QStringView& cleaned);
+// The same for a line without surrogates, whose UTF-16 units are its code points: true
+// and the cleaned line in `cleaned`, made on the units. False for a line with surrogates.
+bool clean_as_units(QStringView line, std::u16string& cleaned);
 
 // The German agent-oriented rewrite of one instruction file; always ends with one LF.
 QString perfect_instruction_text(const InstructionRecord& record);

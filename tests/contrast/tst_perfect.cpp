@@ -130,6 +130,11 @@ void TestPerfect::cleaning_as_a_view_agrees()
         for (int i = 0; i < length; ++i)
             line += QChar(alphabet[int(random.bounded(alphabet.size()))]);
         const QStringView stripped = QStringView(line).trimmed();
+        std::u16string units;
+        const bool has_surrogate = line.contains(QChar(0xD83D)) || line.contains(QChar(0xDE00));
+        QCOMPARE(clean_as_units(stripped, units), !has_surrogate);
+        if (!has_surrogate)
+            QCOMPARE(QStringView(units.data(), qsizetype(units.size())).toString(), clean_instruction_text(line));
         QStringView view;
         if (!clean_as_view(stripped, view))
             continue;
