@@ -24,6 +24,29 @@ bool contains(u32view s, u32view part)
     return s.find(part) != u32view::npos;
 }
 
+// Whether `s` holds "formatvorlage", by Horspool: the character under the end of the
+// window says how far it may move, about the whole word's length for most characters, so
+// a line is not read character by character for a word it nearly never holds.
+bool contains_formatvorlage(u32view s)
+{
+    static constexpr u32view word = U"formatvorlage";
+    constexpr size_t m = word.size();
+    static constexpr std::array<std::uint8_t, 128> shift = [] {
+        std::array<std::uint8_t, 128> table{};
+        table.fill(std::uint8_t(m));
+        for (size_t j = 0; j + 1 < m; ++j)
+            table[size_t(word[j])] = std::uint8_t(m - 1 - j);
+        return table;
+    }();
+    for (size_t end = m - 1; end < s.size();) {
+        const char32_t c = s[end];
+        if (c == word[m - 1] && s.substr(end + 1 - m, m) == word)
+            return true;
+        end += c < 128 ? shift[c] : m;
+    }
+    return false;
+}
+
 bool is_ascii_letter_folded(char32_t c)
 {
     const char32_t f = fold_case(c);
@@ -363,7 +386,7 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
             marks_seen |= c < 0x80 ? mark_of[c] : 0;
     }
     // The rarest word first: nearly every line lacks it, and "c" and "o" are everywhere.
-    if (contains(s, U"formatvorlage") && contains(s, U"code") && contains(s, U"original")) {
+    if (contains_formatvorlage(s) && contains(s, U"code") && contains(s, U"original")) {
         out.append(CODE_KEY);
         return;
     }

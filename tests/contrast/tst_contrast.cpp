@@ -323,6 +323,9 @@ void TestContrast::semantic_key_data()
     QTest::newRow("all three words make a code key")
         << u"Code, Formatvorlage und Original"_qs << CODE_BLOCK_KEY;
     QTest::newRow("two of the three words do not") << u"Code und Original"_qs << u"code und original"_qs;
+    QTest::newRow("the word at the very end") << u"Original-Code: FORMATVORLAGE"_qs << CODE_BLOCK_KEY;
+    QTest::newRow("the word after a false start") << u"formatformatvorlageü original code"_qs << CODE_BLOCK_KEY;
+    QTest::newRow("a word one letter short") << u"formatvorlag code original"_qs << u"formatvorlag code original"_qs;
     QTest::newRow("equals signs leave nothing") << u"====="_qs << QString();
     QTest::newRow("three asterisks leave nothing") << u"***"_qs << QString();
     QTest::newRow("hyphens are kept") << u"---"_qs << u"---"_qs;
