@@ -9,6 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace leitkern {
 
 namespace {
@@ -168,6 +172,31 @@ char* JsonStream::append_escaped(char* w, QStringView text)
     const qsizetype n = text.size();
     const char16_t* data = text.utf16();
     for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+        // Eight units at a time while they are printable ASCII other than '"' and '\\':
+        // tested in registers and narrowed to bytes in one store.
+        const __m128i below_blank = _mm_set1_epi16(0x20);
+        const __m128i last_ascii = _mm_set1_epi16(0x7F);
+        const __m128i quote = _mm_set1_epi16('"');
+        const __m128i backslash = _mm_set1_epi16('\\');
+        const __m128i zero = _mm_setzero_si128();
+        while (i + 8 <= n) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            // Signed, so units from U+8000 on count as below the blank: they need the
+            // encoder as much as the controls do.
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_cmplt_epi16(units, below_blank),
+                             _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, last_ascii), zero), _mm_set1_epi16(-1))),
+                _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
+            if (_mm_movemask_epi8(special) != 0)
+                break;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(units, units));
+            w += 8;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+#endif
         const char16_t c = data[i];
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
             *w++ = char(c);

@@ -1,6 +1,7 @@
 #include "app/json_io.h"
 #include "catalogue/json_stream.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace leitkern;
@@ -68,6 +69,36 @@ private Q_SLOTS:
         json.finish("\n");
         QCOMPARE(streamed, dump_json(value).toUtf8() + '\n');
         QVERIFY(pieces > 3);
+    }
+
+    void texts_of_every_kind_of_unit()
+    {
+        // Texts are copied eight plain ASCII units at a time; random texts put every other
+        // kind of unit (escaped, two and three bytes, surrogate pairs, a lone surrogate) at
+        // every place of such a block.
+        const QList<char16_t> alphabet{u'a', u'Z', u' ', u'~', 0x7F, u'"', u'\\', u'\n', 0x01, 0x1F, 0x80,
+                                       0xE4, 0x7FF, 0x800, 0x20AC, 0xFFFF, 0xD83D, 0xDE00, 0xDC00};
+        QRandomGenerator random(8);
+        ordered_json texts = ordered_json::array();
+        QList<QString> originals;
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = int(random.bounded(0, 40));
+            for (int i = 0; i < length; ++i) {
+                const bool plain = random.bounded(3) != 0;
+                text += QChar(plain ? char16_t(u'a' + random.bounded(26)) : alphabet[int(random.bounded(alphabet.size()))]);
+            }
+            originals << text;
+            texts.push_back(text.toStdString());
+        }
+        QByteArray streamed;
+        JsonStream json([&](const QByteArray& piece) { streamed += piece; });
+        json.begin_array();
+        for (const QString& text : originals)
+            json.value(text);
+        json.end_array();
+        json.finish();
+        QCOMPARE(streamed, dump_json(texts).toUtf8());
     }
 };
 
