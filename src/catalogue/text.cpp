@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -97,7 +98,7 @@ QString decode_utf8_replacing(const unsigned char* p, qsizetype n, bool& valid)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(w), _mm_unpacklo_epi8(bytes, zero));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(w + 8), _mm_unpackhi_epi8(bytes, zero));
             if (special != 0) {
-                const int plain = __builtin_ctz(unsigned(special));
+                const int plain = std::countr_zero(unsigned(special));
                 w += plain;
                 i += plain;
                 break;
