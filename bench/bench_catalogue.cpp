@@ -54,12 +54,14 @@ int main(int argc, char* argv[])
         best_read = std::min(best_read, t.nsecsElapsed() / 1e6);
         bytes = total;
 
-        t.restart();
-        const Catalogue c = build_catalogue(root);
-        best_build = std::min(best_build, t.nsecsElapsed() / 1e6);
-        if (c.records.size() != first.records.size())
-            return 1;
-
+        {
+            t.restart();
+            const Catalogue c = build_catalogue(root);
+            best_build = std::min(best_build, t.nsecsElapsed() / 1e6);
+            if (c.records.size() != first.records.size())
+                return 1;
+        }
+        // After the full one is gone, so the peak stays that of one catalogue.
         t.restart();
         const Catalogue texts_only = build_catalogue(root, CatalogueContent::TextsOnly);
         best_texts = std::min(best_texts, t.nsecsElapsed() / 1e6);
