@@ -244,6 +244,37 @@ private Q_SLOTS:
         QCOMPARE(marks, (QList<bool>{true, true, true, true, false, false}));
     }
 
+    void form_set_finds_exactly_its_forms()
+    {
+        // Enough forms to grow the table several times; the near misses (one character
+        // more or less, one changed) share most of their bytes with a form.
+        FormSet<char> latin1;
+        FormSet<char32_t> points;
+        std::vector<std::string> forms;
+        for (int i = 0; i < 3000; ++i) {
+            std::string form = "regel " + std::to_string(i * 7919) + std::string(size_t(i % 40), char('a' + i % 26));
+            forms.push_back(form);
+            latin1.insert(form);
+            points.insert(std::u32string(form.begin(), form.end()));
+        }
+        latin1.insert(forms[5]);  // a second time: nothing changes
+        for (const std::string& form : forms) {
+            QVERIFY(latin1.contains(form));
+            QVERIFY(points.contains(std::u32string(form.begin(), form.end())));
+            std::string longer = form + "x";
+            std::string shorter = form.substr(0, form.size() - 1);
+            std::string changed = form;
+            changed[changed.size() / 2] ^= 1;
+            for (const std::string& miss : {longer, shorter, changed}) {
+                if (std::find(forms.begin(), forms.end(), miss) != forms.end())
+                    continue;
+                QVERIFY(!latin1.contains(miss));
+                QVERIFY(!points.contains(std::u32string(miss.begin(), miss.end())));
+            }
+        }
+        QVERIFY(!FormSet<char>().contains("leer"));
+    }
+
     void without_central_files_nothing_is_same()
     {
         TempRoot root;
