@@ -234,6 +234,27 @@ NormalClass normal_class(const Latin1Table& table, char32_t c)
     return is_kept_in_normal_form(c) ? NormalClass::Kept : NormalClass::Dropped;
 }
 
+// Calls `unit` with text[begin..n) in order, code spans without their backticks. A
+// backtick directly followed by another one opens no span; the second may open one.
+template <typename Unit, typename Fn>
+void for_each_unit_unquoted(const Unit* const text, const std::size_t begin, const std::size_t n, Fn&& unit)
+{
+    for (std::size_t i = begin; i < n;) {
+        if (text[i] != Unit('`')) {
+            unit(text[i++]);
+            continue;
+        }
+        const std::size_t close = std::size_t(std::find(text + i + 1, text + n, Unit('`')) - text);
+        if (close == n || close == i + 1) {
+            unit(text[i++]);
+            continue;
+        }
+        for (std::size_t k = i + 1; k < close; ++k)
+            unit(text[k]);
+        i = close + 1;
+    }
+}
+
 // Steps 3 to 6 of the normal form over the lowered characters `lower(text[i])`, into
 // characters of `out`'s type (bytes only where every lowered character is below U+0100).
 template <typename Unit, typename Lower, typename Out>
@@ -261,23 +282,8 @@ void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Ta
         w += (kind == NormalClass::Kept) | (space & !in_space_run);
         in_space_run = space;
     };
-    // A backtick directly followed by another one opens no span; the second may open one.
     // Lowering leaves backticks as they are, so they are looked for in the text itself.
-    const Unit* const end = text + n;
-    for (std::size_t i = begin; i < n;) {
-        if (text[i] != Unit('`')) {
-            emit(text[i++]);
-            continue;
-        }
-        const std::size_t close = std::size_t(std::find(text + i + 1, end, Unit('`')) - text);
-        if (close == n || close == i + 1) {
-            emit(text[i++]);
-            continue;
-        }
-        for (std::size_t k = i + 1; k < close; ++k)
-            emit(text[k]);
-        i = close + 1;
-    }
+    for_each_unit_unquoted(text, begin, n, emit);
     out.resize(std::size_t(w - out.data()));
     // The only whitespace left is the blank.
     const std::size_t first = out.find_first_not_of(OutChar(' '));
@@ -338,20 +344,7 @@ template <typename Out> void latin1_normal_form(const char16_t* const text, cons
         w += ((step >> 8) & 1) | (space & ~in_space_run);
         in_space_run = space;
     };
-    for (std::size_t i = begin; i < n;) {
-        if (text[i] != u'`') {
-            emit(text[i++]);
-            continue;
-        }
-        const std::size_t close = std::size_t(std::find(text + i + 1, text + n, u'`') - text);
-        if (close == n || close == i + 1) {
-            emit(text[i++]);
-            continue;
-        }
-        for (std::size_t k = i + 1; k < close; ++k)
-            emit(text[k]);
-        i = close + 1;
-    }
+    for_each_unit_unquoted(text, begin, n, emit);
     std::size_t size = std::size_t(w - start);
     std::size_t first = 0;
     while (first < size && start[first] == OutChar(' '))
