@@ -438,15 +438,16 @@ void CriticalTokens::assign(QStringView text)
     // hyphen, a letter or a digit, a file extension's dot before a letter.
     // ASCII characters are classified through a table and their flags gathered without a
     // branch each; only a hyphen or a dot looks at the character after it.
-    enum : std::uint8_t { COLON = 1, PERCENT = 2, DIGITS = 4, HYPHEN = 8, DOT = 16, LOOK_AHEAD = 32 };
+    // A colon counts only before a backslash (a Windows path) or a slash (a web address).
+    enum : std::uint8_t { PATH_COLON = 1, PERCENT = 2, DIGITS = 4, HYPHEN = 8, DOT = 16, LOOK_AHEAD = 32, URL_COLON = 64 };
     static constexpr std::array<std::uint8_t, 128> ascii_class = [] {
         std::array<std::uint8_t, 128> table{};
-        table[':'] = COLON;
         table['%'] = PERCENT;
         for (char d = '0'; d <= '9'; ++d)
             table[size_t(d)] = DIGITS;
         table['-'] = LOOK_AHEAD;
         table['.'] = LOOK_AHEAD;
+        table[':'] = LOOK_AHEAD;
         return table;
     }();
     unsigned flags = 0;
@@ -467,18 +468,21 @@ void CriticalTokens::assign(QStringView text)
                 flags |= HYPHEN;
             else if (c == U'.' && !(flags & DOT) && is_ascii_letter_folded(s[i + 1]))
                 flags |= DOT;
+            else if (c == U':')
+                flags |= s[i + 1] == U'\\' ? PATH_COLON : s[i + 1] == U'/' ? URL_COLON : 0;
         }
     }
-    const bool colon = flags & COLON;
+    const bool path_colon = flags & PATH_COLON;
+    const bool url_colon = flags & URL_COLON;
     const bool percent = flags & PERCENT;
     const bool hyphen = flags & HYPHEN;
     const bool dot = flags & DOT;
     const bool digits = flags & DIGITS;
     matches.clear();
-    if (colon) {
+    if (path_colon)
         find_windows_paths(s, matches);
+    if (url_colon)
         find_web_addresses(s, matches);
-    }
     if (percent)
         find_environment_variables(s, matches);
     if (hyphen)

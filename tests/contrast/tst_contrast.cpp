@@ -367,6 +367,12 @@ void TestContrast::critical_tokens_data()
     QTest::newRow("long s folds to s in the scheme") << u"httpſ://q"_qs << QStringList{u"httpſ://q"_qs};
     QTest::newRow("dotless i is no letter A to Z") << u"ı:\\x"_qs << QStringList();
     QTest::newRow("nothing critical") << u"Regel ohne Details"_qs << QStringList();
+    // Only a colon before a backslash or a slash can start a path or an address; the first
+    // colon of a line need not be that one.
+    QTest::newRow("a path and an address after plain colons")
+        << u"Hinweis: Wichtig: Log in C:\\tmp, Doku: http://x.de/a"_qs
+        << QStringList{u"c:\\tmp"_qs, u"http://x.de/a"_qs};
+    QTest::newRow("a colon at the end starts nothing") << u"Pfad C:"_qs << QStringList();
 }
 
 void TestContrast::critical_tokens()
