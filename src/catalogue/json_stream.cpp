@@ -268,9 +268,12 @@ void JsonStream::flush_if_full()
 
 void JsonStream::finish(std::string_view tail)
 {
-    char* w = room(qsizetype(tail.size()));
-    std::memcpy(w, tail.data(), tail.size());
-    commit(w + tail.size());
+    // An empty tail may have no characters at all to copy from.
+    if (!tail.empty()) {
+        char* w = room(qsizetype(tail.size()));
+        std::memcpy(w, tail.data(), tail.size());
+        commit(w + tail.size());
+    }
     if (used_ > 0)
         hand_over();
 }
