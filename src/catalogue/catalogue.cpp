@@ -485,49 +485,16 @@ template <typename Char> std::uint64_t FormSet<Char>::hash(std::basic_string_vie
     return h ^ (h >> 29);
 }
 
-template <typename Char> void FormSet<Char>::grow()
-{
-    slots_.assign(std::max<std::size_t>(16, slots_.size() * 2), 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t k = 0; k < forms_.size(); ++k) {
-        std::size_t i = hashes_[k] & mask;
-        while (slots_[i] != 0)
-            i = (i + 1) & mask;
-        slots_[i] = std::uint32_t(k + 1);
-    }
-}
-
 template <typename Char> void FormSet<Char>::insert(std::basic_string<Char> form)
 {
-    if (contains(form))
-        return;
-    hashes_.push_back(hash(form));
-    forms_.push_back(std::move(form));
-    // At most half full, so a search ends at a free slot after a step or two.
-    if (2 * forms_.size() > slots_.size()) {
-        grow();
-        return;
-    }
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hashes_.back() & mask;
-    while (slots_[i] != 0)
-        i = (i + 1) & mask;
-    slots_[i] = std::uint32_t(forms_.size());
+    const auto same = [&](int k) { return forms_[size_t(k)] == form; };
+    if (slots_.find_or_add(hash(form), int(forms_.size()), same) == int(forms_.size()))
+        forms_.push_back(std::move(form));
 }
 
 template <typename Char> bool FormSet<Char>::contains(std::basic_string_view<Char> form) const
 {
-    if (slots_.empty())
-        return false;
-    const std::uint64_t h = hash(form);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = slots_[i];
-        if (slot == 0)
-            return false;
-        if (hashes_[slot - 1] == h && forms_[slot - 1] == form)
-            return true;
-    }
+    return slots_.find(hash(form), [&](int k) { return forms_[size_t(k)] == form; }) >= 0;
 }
 
 template class FormSet<char>;

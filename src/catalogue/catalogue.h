@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/work_progress.h"
+#include "catalogue/hash_slots.h"
 #include "catalogue/text.h"
 
 #include <QList>
@@ -85,11 +86,9 @@ public:
 
 private:
     static std::uint64_t hash(std::basic_string_view<Char> form);
-    void grow();
 
     std::vector<std::basic_string<Char>> forms_;
-    std::vector<std::uint64_t> hashes_;  // of forms_, in the same order
-    std::vector<std::uint32_t> slots_;   // 1 + index into forms_, 0 for a free slot
+    HashSlots slots_;
 };
 
 // The central index in the forms the normal forms are made in, so that marking a line

@@ -1,6 +1,7 @@
 #include "repetitions/repetitions.h"
 
 #include "app/ordered_work.h"
+#include "catalogue/hash_slots.h"
 #include "catalogue/text.h"
 #include "catalogue/text_core.h"
 #include "repetitions/meaning_groups.h"
@@ -78,55 +79,6 @@ private:
     std::vector<std::vector<QString>> texts_;
 };
 
-// Wording numbers by the hash of their text, in one array probed in order: a lookup
-// touches one slot, where a node-based map follows pointers, for each of the catalogue's
-// project lines.
-class WordingIndex {
-public:
-    WordingIndex() : slots_(1 << 16) {}
-
-    // The number of the wording whose text `same` accepts, or `next` after taking it in.
-    template <typename Same> int find_or_add(size_t hash, int next, Same&& same)
-    {
-        size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.wording < 0) {
-                slot = Slot{hash, next};
-                if (++used_ * 2 > slots_.size())
-                    grow();
-                return next;
-            }
-            if (slot.hash == hash && same(slot.wording))
-                return slot.wording;
-        }
-    }
-
-private:
-    struct Slot {
-        size_t hash = 0;
-        int wording = -1;
-    };
-
-    void grow()
-    {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        const size_t mask = slots_.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.wording < 0)
-                continue;
-            size_t i = slot.hash & mask;
-            while (slots_[i].wording >= 0)
-                i = (i + 1) & mask;
-            slots_[i] = slot;
-        }
-    }
-
-    std::vector<Slot> slots_;
-    size_t used_ = 0;
-};
-
 int kind_rank(RepeatKind kind)
 {
     return int(kind);
@@ -175,13 +127,12 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     std::vector<Wording> wordings;
     // The normal forms and their hashes are most of this pass and independent per record,
     // so they are made on all cores; the wordings are gathered on this thread in catalogue
-    // order. The index keeps each hash beside the wording's number, so neither lookups nor
-    // its growth hash any text again.
+    // order into `index`, wording numbers by the hash of their text.
     struct Form {
         QString text;
         size_t hash = 0;
     };
-    WordingIndex index;
+    HashSlots index(1 << 16);
     const auto counts = [](const InstructionRecord& record) { return !record.is_central() && record.compare; };
     std::vector<std::vector<Form>> forms(size_t(catalogue.records.size()));
     const auto compute = [&](qsizetype r) {
