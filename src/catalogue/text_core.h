@@ -4,14 +4,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <string>
-#include <string_view>
 
 // Code-point level building blocks of the text helpers, shared by their source files and
 // the contrast engine. The character tests are inline because they run once per character
@@ -83,26 +84,6 @@ struct LineSurvey {
 // The survey of `line` in a pass of its own.
 LineSurvey survey(QStringView line);
 
-// Calls `line` with every line of `text` in order, by the one set of line boundaries
-// (see split_lines).
-template <typename Fn> void for_each_line(QStringView text, Fn&& line)
-{
-    const char16_t* const data = text.utf16();
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = data[i];
-        if (!line_break(c))
-            continue;
-        line(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < n && data[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        line(text.sliced(start));
-}
-
 // `s` without the whitespace at both ends.
 QStringView trimmed(QStringView s);
 qsizetype count_code_points(QStringView s);
@@ -132,8 +113,9 @@ const std::array<char32_t, 256>& latin1_lower();
 void normal_form(QStringView line, std::u32string& out);
 void normal_form(QStringView line, LineSurvey survey, std::u32string& out);
 
-// for_each_line that also hands each line's survey to `line`. Eight units are tested at a
-// time for anything that could break a line (the controls below U+001F, NEL, the line and
+// Calls `line` with every line of `text` in order and its survey, by the one set of line
+// boundaries (line_break; CR LF counts once). Eight units are tested at a time for
+// anything that could break a line (the controls below U+001F, NEL, the line and
 // paragraph separators), and the survey is gathered in the same registers.
 template <typename Fn> void for_each_surveyed_line(QStringView text, Fn&& line)
 {
@@ -199,6 +181,13 @@ template <typename Fn> void for_each_surveyed_line(QStringView text, Fn&& line)
     }
     if (start < n)
         line(text.sliced(start), survey_so_far());
+}
+
+// Calls `line` with every line of `text` in order, by the one set of line boundaries
+// (see split_lines).
+template <typename Fn> void for_each_line(QStringView text, Fn&& line)
+{
+    for_each_surveyed_line(text, [&](QStringView part, LineSurvey) { line(part); });
 }
 
 // Whether a trimmed, non-empty line outside code blocks is a candidate for a meaningful

@@ -149,8 +149,8 @@ private Q_SLOTS:
     {
         // Lines are found eight units at a time with their survey gathered on the way;
         // random texts over every line break, the units near them (tab, U+001F, U+2027,
-        // U+202A) and both sides of U+0100 must give the lines of for_each_line and the
-        // survey of each line taken one unit at a time.
+        // U+202A) and both sides of U+0100 must give the lines and surveys found one unit
+        // at a time.
         const QList<char16_t> alphabet{u'a',   u'b',   u' ',   u'&',   u'\t',  0x00FF, 0x0100, 0x2192, 0x001F,
                                        u'\n',  u'\r',  0x000B, 0x000C, 0x001C, 0x001D, 0x001E, 0x0085, 0x2027,
                                        0x2028, 0x2029, 0x202A, 0xD83D, 0xDE00, u'x',   u'y',   u'z'};
@@ -163,9 +163,10 @@ private Q_SLOTS:
                 const qsizetype pick = random.bounded(4) == 0 ? random.bounded(alphabet.size()) : random.bounded(3);
                 text += QChar(alphabet[int(pick)]);
             }
+            // The lines one unit at a time, with the survey of each.
             QStringList expected_lines;
             QList<leitkern::text_core::LineSurvey> expected_surveys;
-            leitkern::text_core::for_each_line(text, [&](QStringView line) {
+            const auto expect = [&](QStringView line) {
                 expected_lines << line.toString();
                 char16_t seen = 0;
                 bool ampersand = false;
@@ -174,7 +175,18 @@ private Q_SLOTS:
                     ampersand |= c == u'&';
                 }
                 expected_surveys.append({seen < 0x100, ampersand});
-            });
+            };
+            qsizetype start = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                if (!leitkern::text_core::line_break(text[i].unicode()))
+                    continue;
+                expect(QStringView(text).sliced(start, i - start));
+                if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                    ++i;
+                start = i + 1;
+            }
+            if (start < text.size())
+                expect(QStringView(text).sliced(start));
             QStringList lines;
             QList<leitkern::text_core::LineSurvey> surveys;
             leitkern::text_core::for_each_surveyed_line(text, [&](QStringView line, leitkern::text_core::LineSurvey survey) {
