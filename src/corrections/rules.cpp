@@ -348,95 +348,63 @@ bool lowered_search_from(const char16_t* t, qsizetype n, const char16_t* p, qsiz
     return false;
 }
 
-#if defined(__SSE2__) || defined(_M_X64)
-// Eight windows at a time: a window is a candidate when its first and its last unit can
-// lower-case to the pattern's first and last character. OR-ing 0x20 folds A-Z onto a-z (and
-// some other units onto something else, which the exact check then refuses); the Kelvin sign
-// and the dotted capital I are the only other units that can lower-case to an ASCII letter.
-// Returns the first window start it did not look at.
-qsizetype lowered_search_wide(const char16_t* t, qsizetype n, const char16_t* p, qsizetype m, bool& found)
-{
-    const char16_t first = p[0];
-    const char16_t last = p[m - 1];
-    const __m128i fold = _mm_set1_epi16(0x20);
-    const __m128i first_folded = _mm_set1_epi16(short(first | 0x20));
-    const __m128i first_other = _mm_set1_epi16(short(first == u'k' ? KELVIN_SIGN : (first | 0x20)));
-    const __m128i last_folded = _mm_set1_epi16(short(last | 0x20));
-    const __m128i last_other = _mm_set1_epi16(
-        short(last == u'k' ? KELVIN_SIGN : last == u'i' ? CAPITAL_I_WITH_DOT : (last | 0x20)));
-    qsizetype i = 0;
-    for (; i + (m - 1) + 8 <= n; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
-        const __m128i at_first = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(a, fold), first_folded),
-                                              _mm_cmpeq_epi16(a, first_other));
-        const __m128i at_last = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(b, fold), last_folded),
-                                             _mm_cmpeq_epi16(b, last_other));
-        // Two mask bits per 16-bit lane.
-        unsigned candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(at_first, at_last)));
-        while (candidates != 0) {
-            const int lane = std::countr_zero(candidates) / 2;
-            if (lowered_match_at(t, i + lane, p, m)) {
-                found = true;
-                return i;
-            }
-            candidates &= ~(3u << (2 * lane));
-        }
-    }
-    found = false;
-    return i;
-}
+// A pattern searched for in the lower-cased view: plain lower-case ASCII.
+struct Pattern {
+    const char16_t* p = nullptr;
+    qsizetype m = 0;
+};
 
-// lowered_search_wide for several patterns at once, the ones named by the bits of `open`
-// (each at least two ASCII units, none longer than `longest`). A pattern found is marked in
-// `found` and dropped from `open`; the others are left for the windows from the returned
-// start on.
-qsizetype lowered_search_each(const char16_t* t, qsizetype n, const QStringList& patterns, qsizetype longest,
+#if defined(__SSE2__) || defined(_M_X64)
+// Eight windows at a time for every pattern named by a bit of `open` (each of two units at
+// least, none longer than `longest`), the text read once for all of them: a window is a
+// candidate when its first and its last unit can lower-case to the pattern's first and
+// last character. OR-ing 0x20 folds A-Z onto a-z (and some other units onto something
+// else, which the exact check then refuses); the Kelvin sign and the dotted capital I are
+// the only other units that can lower-case to an ASCII letter. A pattern found is marked
+// in `found` and dropped from `open`; returns the first window start not looked at.
+qsizetype lowered_search_wide(const char16_t* t, qsizetype n, const Pattern* patterns, int count, qsizetype longest,
                               unsigned& open, unsigned& found)
 {
     struct Probe {
-        const char16_t* p;
-        qsizetype m;
+        Pattern pattern;
+        int id;
         __m128i first_folded, first_other, last_folded, last_other;
     };
     Probe probes[8];
-    int ids[8];
-    int count = 0;
-    for (qsizetype k = 0; k < patterns.size(); ++k) {
+    int probing = 0;
+    for (int k = 0; k < count; ++k) {
         if (!(open & (1u << k)))
             continue;
-        const char16_t* p = reinterpret_cast<const char16_t*>(patterns[k].constData());
-        const qsizetype m = patterns[k].size();
-        const char16_t first = p[0];
-        const char16_t last = p[m - 1];
-        probes[count] = {p, m, _mm_set1_epi16(short(first | 0x20)),
-                         _mm_set1_epi16(short(first == u'k' ? KELVIN_SIGN : (first | 0x20))),
-                         _mm_set1_epi16(short(last | 0x20)),
-                         _mm_set1_epi16(short(last == u'k' ? KELVIN_SIGN : last == u'i' ? CAPITAL_I_WITH_DOT : (last | 0x20)))};
-        ids[count++] = int(k);
+        const Pattern& pattern = patterns[k];
+        const char16_t first = pattern.p[0];
+        const char16_t last = pattern.p[pattern.m - 1];
+        probes[probing++] = {pattern, k, _mm_set1_epi16(short(first | 0x20)),
+                             _mm_set1_epi16(short(first == u'k' ? KELVIN_SIGN : (first | 0x20))),
+                             _mm_set1_epi16(short(last | 0x20)),
+                             _mm_set1_epi16(short(last == u'k'   ? KELVIN_SIGN
+                                                  : last == u'i' ? CAPITAL_I_WITH_DOT
+                                                                 : (last | 0x20)))};
     }
     const __m128i fold = _mm_set1_epi16(0x20);
     qsizetype i = 0;
-    for (; count > 0 && i + (longest - 1) + 8 <= n; i += 8) {
+    for (; probing > 0 && i + (longest - 1) + 8 <= n; i += 8) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
         const __m128i a_folded = _mm_or_si128(a, fold);
-        for (int q = 0; q < count; ++q) {
+        for (int q = 0; q < probing; ++q) {
             const Probe& probe = probes[q];
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + probe.m - 1));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + probe.pattern.m - 1));
             const __m128i at_first = _mm_or_si128(_mm_cmpeq_epi16(a_folded, probe.first_folded),
                                                   _mm_cmpeq_epi16(a, probe.first_other));
             const __m128i at_last = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(b, fold), probe.last_folded),
                                                  _mm_cmpeq_epi16(b, probe.last_other));
+            // Two mask bits per 16-bit lane.
             unsigned candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(at_first, at_last)));
             while (candidates != 0) {
                 const int lane = std::countr_zero(candidates) / 2;
-                if (lowered_match_at(t, i + lane, probe.p, probe.m)) {
-                    found |= 1u << ids[q];
-                    open &= ~(1u << ids[q]);
-                    probes[q] = probes[count - 1];
-                    ids[q] = ids[count - 1];
-                    --count;
-                    --q;
+                if (lowered_match_at(t, i + lane, probe.pattern.p, probe.pattern.m)) {
+                    found |= 1u << probe.id;
+                    open &= ~(1u << probe.id);
+                    probes[q--] = probes[--probing];
                     break;
                 }
                 candidates &= ~(3u << (2 * lane));
@@ -447,71 +415,79 @@ qsizetype lowered_search_each(const char16_t* t, qsizetype n, const QStringList&
 }
 #endif
 
+// Which of `patterns` the lower-cased view of t[0..n) contains: bit k for patterns[k]; a
+// pattern without units is never found.
+unsigned lowered_contains(const char16_t* t, qsizetype n, const Pattern* patterns, int count)
+{
+    unsigned found = 0;
+    unsigned open = 0;
+    qsizetype longest = 0;
+    // A single character's other forms differ between its first and last role, so it is
+    // left to the search below.
+    for (int k = 0; k < count; ++k) {
+        if (patterns[k].m >= 2) {
+            open |= 1u << k;
+            longest = std::max(longest, patterns[k].m);
+        }
+    }
+    qsizetype from = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    if (open != 0)
+        from = lowered_search_wide(t, n, patterns, count, longest, open, found);
+#endif
+    for (int k = 0; k < count; ++k) {
+        const Pattern& pattern = patterns[k];
+        if (pattern.m == 0 || (found & (1u << k)))
+            continue;
+        // The windows before `from` were looked at for every pattern still open.
+        if (lowered_search_from(t, n, pattern.p, pattern.m, (open & (1u << k)) ? from : 0))
+            found |= 1u << k;
+    }
+    return found;
+}
+
+bool is_lower_ascii(const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return false;
+    for (QChar c : pattern) {
+        if (c.unicode() >= 0x80 || c.unicode() == 0 || (c >= u'A' && c <= u'Z'))
+            return false;
+    }
+    return true;
+}
+
+Pattern pattern_of(const QString& pattern)
+{
+    return {reinterpret_cast<const char16_t*>(pattern.constData()), pattern.size()};
+}
+
 }  // namespace
 
 bool _contains_lowered(const QString& text, const QString& pattern)
 {
-    bool ascii = !pattern.isEmpty();
-    for (QChar c : pattern)
-        ascii = ascii && c.unicode() < 0x80 && c.unicode() != 0 && !(c >= u'A' && c <= u'Z');
-    if (!ascii)
+    if (!is_lower_ascii(pattern))
         return lower_text(text).contains(pattern);
-
     // The rules run this over every project file on every evaluation.
-    const char16_t* p = reinterpret_cast<const char16_t*>(pattern.constData());
-    const qsizetype m = pattern.size();
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    qsizetype from = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    // A single character's other forms differ between its first and last role.
-    if (m >= 2) {
-        bool found = false;
-        from = lowered_search_wide(t, n, p, m, found);
-        if (found)
-            return true;
-    }
-#endif
-    return lowered_search_from(t, n, p, m, from);
+    const Pattern one = pattern_of(pattern);
+    return lowered_contains(reinterpret_cast<const char16_t*>(text.constData()), text.size(), &one, 1) != 0;
 }
 
 unsigned _contains_lowered_each(const QString& text, const QStringList& patterns)
 {
     Q_ASSERT(patterns.size() <= 8);
-    unsigned found = 0;
-    unsigned wide = 0;  // the patterns left to the pass below
-    for (qsizetype k = 0; k < patterns.size(); ++k) {
-        const QString& pattern = patterns[k];
-        bool simple = pattern.size() >= 2;
-        for (QChar c : pattern)
-            simple = simple && c.unicode() < 0x80 && c.unicode() != 0 && !(c >= u'A' && c <= u'Z');
-        if (simple)
-            wide |= 1u << k;
-        else if (_contains_lowered(text, pattern))
-            found |= 1u << k;
-    }
-    const char16_t* t = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
-    qsizetype from = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    // One pass for all patterns: the text is read from memory once instead of once a
+    // One pass for all plain patterns: the text is read from memory once instead of once a
     // pattern, and each block of eight windows is loaded and folded once.
-    if (wide != 0) {
-        qsizetype longest = 0;
-        for (qsizetype k = 0; k < patterns.size(); ++k)
-            if (wide & (1u << k))
-                longest = std::max(longest, patterns[k].size());
-        from = lowered_search_each(t, n, patterns, longest, wide, found);
-    }
-#endif
+    Pattern plain[8];
+    unsigned found = 0;
     for (qsizetype k = 0; k < patterns.size(); ++k) {
-        if (!(wide & (1u << k)))
-            continue;
-        const QString& pattern = patterns[k];
-        if (lowered_search_from(t, n, reinterpret_cast<const char16_t*>(pattern.constData()), pattern.size(), from))
+        if (is_lower_ascii(patterns[k]))
+            plain[k] = pattern_of(patterns[k]);
+        else if (lower_text(text).contains(patterns[k]))
             found |= 1u << k;
     }
-    return found;
+    return found | lowered_contains(reinterpret_cast<const char16_t*>(text.constData()), text.size(), plain,
+                                    int(patterns.size()));
 }
 
 QString _central_text(const QList<InstructionRecord>& records, const QString& name)
