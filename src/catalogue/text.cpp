@@ -255,6 +255,20 @@ void for_each_unit_unquoted(const Unit* const text, const std::size_t begin, con
     }
 }
 
+// Cuts the form written into the first `size` characters of `out` to what lies between
+// blanks at its ends (the only whitespace left in it is the blank).
+template <typename Out> void keep_between_blanks(Out& out, std::size_t size)
+{
+    using OutChar = typename Out::value_type;
+    std::size_t first = 0;
+    while (first < size && out[first] == OutChar(' '))
+        ++first;
+    while (size > first && out[size - 1] == OutChar(' '))
+        --size;
+    out.erase(size);
+    out.erase(0, first);
+}
+
 // Steps 3 to 6 of the normal form over the lowered characters `lower(text[i])`, into
 // characters of `out`'s type (bytes only where every lowered character is below U+0100).
 template <typename Unit, typename Lower, typename Out>
@@ -284,16 +298,7 @@ void normal_form_of(const Unit* text, std::size_t n, Lower lower, const Latin1Ta
     };
     // Lowering leaves backticks as they are, so they are looked for in the text itself.
     for_each_unit_unquoted(text, begin, n, emit);
-    out.resize(std::size_t(w - out.data()));
-    // The only whitespace left is the blank.
-    const std::size_t first = out.find_first_not_of(OutChar(' '));
-    if (first == Out::npos) {
-        out.clear();
-        return;
-    }
-    const std::size_t last = out.find_last_not_of(OutChar(' '));
-    out.erase(last + 1);
-    out.erase(0, first);
+    keep_between_blanks(out, std::size_t(w - out.data()));
 }
 
 // What the normal form makes of each Latin-1 unit, in one entry: the character written
@@ -345,16 +350,8 @@ template <typename Out> void latin1_normal_form(const char16_t* const text, cons
         in_space_run = space;
     };
     for_each_unit_unquoted(text, begin, n, emit);
-    std::size_t size = std::size_t(w - start);
-    std::size_t first = 0;
-    while (first < size && start[first] == OutChar(' '))
-        ++first;
-    while (size > first && start[size - 1] == OutChar(' '))
-        --size;
-    out.erase(size);
-    out.erase(0, first);
+    keep_between_blanks(out, std::size_t(w - start));
 }
-
 
 bool starts_with_bullet(QStringView line)
 {
@@ -388,10 +385,6 @@ bool has_excluded_start(QStringView line)
 }  // namespace
 
 namespace text_core {
-
-namespace {
-
-}  // namespace
 
 LineSurvey survey(QStringView line)
 {

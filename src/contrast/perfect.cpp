@@ -44,27 +44,18 @@ bool clean_as_units(QStringView line, std::u16string& s)
     return true;
 }
 
-namespace {
-
-bool is_blank(char16_t c)
-{
-    return text_core::space(c);
-}
-
-}  // namespace
-
 bool clean_as_view(QStringView line, QStringView& cleaned)
 {
     // The three marks come off as clean_into takes them: bullet, number, heading.
     const qsizetype n = line.size();
     const char16_t* const c = line.utf16();
     const auto skip_space = [&](qsizetype k) {
-        while (k < n && is_blank(c[k]))
+        while (k < n && text_core::space(c[k]))
             ++k;
         return k;
     };
     qsizetype i = 0;
-    if (n >= 2 && (c[0] == u'-' || c[0] == u'*') && is_blank(c[1]))
+    if (n >= 2 && (c[0] == u'-' || c[0] == u'*') && text_core::space(c[1]))
         i = skip_space(1);
     qsizetype j = i;
     while (j < n && c[j] >= u'0' && c[j] <= u'9')
@@ -72,12 +63,12 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
     // A digit beyond ASCII (or a surrogate) leaves the decision to the general way.
     if (j < n && c[j] >= 0x80)
         return false;
-    if (j > i && j + 1 < n && (c[j] == u'.' || c[j] == u')') && is_blank(c[j + 1]))
+    if (j > i && j + 1 < n && (c[j] == u'.' || c[j] == u')') && text_core::space(c[j + 1]))
         i = skip_space(j + 1);
     j = i;
     while (j < n && c[j] == u'#')
         ++j;
-    if (j > i && j - i <= 6 && j < n && is_blank(c[j]))
+    if (j > i && j - i <= 6 && j < n && text_core::space(c[j]))
         i = skip_space(j);
     // What remains must come through the other steps unchanged.
     bool blank_before = false;
@@ -87,7 +78,7 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
             return false;
         if ((u == u'*' || u == u'_') && k + 1 < n && c[k + 1] == u)
             return false;
-        if (is_blank(u)) {
+        if (text_core::space(u)) {
             if (u != u' ' || blank_before)
                 return false;
             blank_before = true;
@@ -187,30 +178,24 @@ QString perfect_instruction_text(const InstructionRecord& record)
         if (stripped.isEmpty())
             return;
         const bool heading = stripped.startsWith(QLatin1Char('#'));
-        const QLatin1StringView lead = heading ? QLatin1StringView("### ") : QLatin1StringView("- ");
+        const auto add_rule = [&](const auto& rule) {
+            if (rule.empty())
+                return;
+            if (heading)
+                out.add();
+            out.add(heading ? QLatin1StringView("### ") : QLatin1StringView("- "), rule);
+            emitted = true;
+        };
         // Most lines lose only their mark: they go over as a view of the text.
         QStringView view;
         if (clean_as_view(stripped, view)) {
-            if (view.isEmpty())
-                return;
-            if (heading)
-                out.add();
-            out.add(lead, view);
+            add_rule(view);
         } else if (clean_as_units(stripped, cleaned_units)) {
-            if (cleaned_units.empty())
-                return;
-            if (heading)
-                out.add();
-            out.add(lead, QStringView(cleaned_units.data(), qsizetype(cleaned_units.size())));
+            add_rule(QStringView(cleaned_units.data(), qsizetype(cleaned_units.size())));
         } else {
             clean_into(stripped, cleaned);
-            if (cleaned.empty())
-                return;
-            if (heading)
-                out.add();
-            out.add(lead, std::u32string_view(cleaned));
+            add_rule(std::u32string_view(cleaned));
         }
-        emitted = true;
     });
 
     if (!emitted)

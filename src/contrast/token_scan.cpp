@@ -101,7 +101,6 @@ bool is_key_char(const std::array<bool, 256>& latin1, char32_t c)
     return c < 256 ? latin1[c] : is_key_char_folded(c);
 }
 
-
 // \[([^\]]+)\]\(([^)]+)\) replaced by "\1 \2"; the result is never longer.
 void replace_links(std::u32string& s)
 {
