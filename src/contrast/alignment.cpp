@@ -258,14 +258,17 @@ RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStrin
         return RowCheck::Extra;
     if (kind == UnitKind::Code)
         return RowCheck::Format;
-    thread_local scan::CriticalTokens left_tokens;
-    thread_local scan::CriticalTokens right_tokens;
-    left_tokens.assign(left_text);
-    // A text holds every token of itself, and many rewritten lines stand unchanged.
-    if (!left_tokens.empty() && left_text != right_text) {
-        right_tokens.assign(right_text);
-        if (!right_tokens.includes(left_tokens))
-            return RowCheck::Critical;
+    // A text holds every token of itself, and most rewritten lines stand unchanged, so
+    // their tokens are not even looked for.
+    if (left_text != right_text) {
+        thread_local scan::CriticalTokens left_tokens;
+        thread_local scan::CriticalTokens right_tokens;
+        left_tokens.assign(left_text);
+        if (!left_tokens.empty()) {
+            right_tokens.assign(right_text);
+            if (!right_tokens.includes(left_tokens))
+                return RowCheck::Critical;
+        }
     }
     return status == RowStatus::Equal ? RowCheck::Equivalent : RowCheck::Review;
 }
