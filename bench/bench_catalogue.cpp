@@ -1,6 +1,9 @@
 // Builds the catalogue of an instruction root and compares the time with merely reading
 // the same files (warm cache): once into a fresh buffer per file as the program did, and
-// once into one reused buffer, the floor. Usage: bench_catalogue ROOT [ROUNDS [full|texts|discover]]
+// once into one reused buffer, the floor. "catalogue build" is the build the window makes
+// (texts and central index; a file's compare lines when it is shown), "all compare lines"
+// the one of `list` and `repeats`.
+// Usage: bench_catalogue ROOT [ROUNDS [window|full|texts|discover]]
 #include "app/file_io.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/text.h"
@@ -19,31 +22,34 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: bench_catalogue ROOT [ROUNDS [full|texts|discover]]\n");
+        std::fprintf(stderr, "usage: bench_catalogue ROOT [ROUNDS [window|full|texts|discover]]\n");
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
     const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
 
-    // Only builds (or only discovers), for a profiler: bench_catalogue ROOT ROUNDS full|texts|discover
+    // Only builds (or only discovers), for a profiler: bench_catalogue ROOT ROUNDS window|full|texts|discover
     if (argc > 3 && QByteArray(argv[3]) == "discover") {
         for (int round = 0; round < rounds; ++round)
             discover_project_paths(root);
         return 0;
     }
     if (argc > 3) {
-        const auto content = QByteArray(argv[3]) == "texts" ? CatalogueContent::TextsOnly : CatalogueContent::Full;
+        const QByteArray mode(argv[3]);
+        const auto content = mode == "texts"    ? CatalogueContent::TextsOnly
+                             : mode == "window" ? CatalogueContent::Deferred
+                                                : CatalogueContent::Full;
         for (int round = 0; round < rounds; ++round)
             build_catalogue(root, content);
         return 0;
     }
     // The list of files the catalogue reads, so the baseline reads exactly those.
-    const Catalogue first = build_catalogue(root);
+    const Catalogue first = build_catalogue(root, CatalogueContent::Deferred);
     QStringList paths;
     for (const InstructionRecord& r : first.records)
         paths << r.path;
 
-    double best_read = 1e18, best_build = 1e18, best_texts = 1e18;
+    double best_read = 1e18, best_build = 1e18, best_full = 1e18, best_texts = 1e18;
     qint64 bytes = 0;
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
@@ -56,15 +62,40 @@ int main(int argc, char* argv[])
 
         {
             t.restart();
-            const Catalogue c = build_catalogue(root);
+            const Catalogue c = build_catalogue(root, CatalogueContent::Deferred);
             best_build = std::min(best_build, t.nsecsElapsed() / 1e6);
             if (c.records.size() != first.records.size())
                 return 1;
         }
-        // After the full one is gone, so the peak stays that of one catalogue.
+        {
+            t.restart();
+            const Catalogue c = build_catalogue(root);
+            best_full = std::min(best_full, t.nsecsElapsed() / 1e6);
+        }
+        // After the others are gone, so the peak stays that of one catalogue.
         t.restart();
         const Catalogue texts_only = build_catalogue(root, CatalogueContent::TextsOnly);
         best_texts = std::min(best_texts, t.nsecsElapsed() / 1e6);
+    }
+    // What the window pays when it shows a file: its compare lines, for the largest file.
+    QString shown_line;
+    {
+        Catalogue window = build_catalogue(root, CatalogueContent::Deferred);
+        int largest = -1;
+        for (int i = 0; i < window.records.size(); ++i) {
+            if (compare_lines_pending(window.records[i]) &&
+                (largest < 0 || window.records[i].text.size() > window.records[largest].text.size()))
+                largest = i;
+        }
+        if (largest >= 0) {
+            QElapsedTimer shown;
+            shown.start();
+            ensure_compare_lines(window, largest);
+            shown_line = QString::asprintf("compare lines of the largest file when shown: %.1f ms (%lld "
+                                           "characters)\n",
+                                            shown.nsecsElapsed() / 1e6,
+                                            static_cast<long long>(window.records[largest].text.size()));
+        }
     }
     // Where the time goes, one pass each.
     QElapsedTimer t;
@@ -95,6 +126,8 @@ int main(int argc, char* argv[])
                 paths.size() / (best_build / 1e3), mb / (best_build / 1e3));
     long long floor_bytes = 0;
     const double floor_ms = bench::read_floor_ms(paths, rounds, floor_bytes);
+    std::printf("all compare lines: %6.1f ms  (as `list` and `repeats` build it)\n", best_full);
+    std::printf("%s", qPrintable(shown_line));
     std::printf("texts only:      %8.1f ms  (no compare lines, as the audit and the rules build it)\n", best_texts);
     std::printf("read floor:      %8.1f ms  (one reused buffer)\n", floor_ms);
     std::printf("ratio build/read: %.2fx, build/floor: %.2fx (goal: at most 3x the floor)\n",

@@ -102,7 +102,8 @@ int main(int argc, char* argv[])
                                "de");
     });
     measure("audit export, window action", [&] { gui.export_audit_report(QStringLiteral("csv")); });
-    measure("refresh, core on the window thread", [&] { leitkern::build_catalogue(leitkern::ROOT()); });
+    measure("refresh, core on the window thread",
+            [&] { leitkern::build_catalogue(leitkern::ROOT(), leitkern::CatalogueContent::Deferred); });
     measure("refresh, window action", [&] { gui.refresh_all_data(); });
     measure("open large file, core on the window thread", [&] {
         leitkern::ContrastTable* table = gui.contrast_view()->table();

@@ -536,7 +536,7 @@ bool CentralLookup::contains(std::u32string_view normal) const
     return to_latin1(normal, latin1) ? latin1_.contains(latin1) : points_.contains(normal);
 }
 
-QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central)
+QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central, std::vector<QString>* forms)
 {
     QList<CompareLine> out;
     const QStringView whole(text);
@@ -548,10 +548,14 @@ QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& cent
             if (latin1.size() < text_core::MEANINGFUL_MIN_LENGTH)
                 return;
             same = central.contains_latin1(latin1);
+            if (forms)
+                forms->push_back(QString::fromLatin1(latin1.data(), qsizetype(latin1.size())));
         } else {
             if (points.size() < text_core::MEANINGFUL_MIN_LENGTH)
                 return;
             same = central.contains(points);
+            if (forms)
+                forms->push_back(text_core::from_code_points(points));
         }
         out.append({same, number, line.data() - whole.data(), line.size()});
     });
@@ -567,6 +571,7 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
                  const WorkProgress& progress)
 {
     const bool full = content == CatalogueContent::Full;
+    const bool indexed = content != CatalogueContent::TextsOnly;
     const QString base = platform::native_path(root);
     for (const RootFile& file : ROOT_FILES()) {
         if (progress && !progress(0, 0))
@@ -595,7 +600,7 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
             continue;
         }
         catalogue.records.append(_record(path, CENTRAL_PROJECT, file.group, text));
-        if (full && file.name.toLower() != QLatin1String("versionen.txt"))
+        if (indexed && file.name.toLower() != QLatin1String("versionen.txt"))
             for (const MeaningfulLine& line : meaningful_lines(text))
                 catalogue.central_index.insert(line.normalized);
     }
@@ -604,7 +609,7 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
     // cores; appending stays in catalogue order on this thread, so the result is the same
     // as a sequential build.
     const QStringList paths = discover_project_paths(root);
-    const CentralLookup central(catalogue.central_index);
+    const CentralLookup central(full ? catalogue.central_index : QSet<QString>());
     struct Loaded {
         bool ok = false;
         QString text;
@@ -662,6 +667,19 @@ Catalogue build_catalogue(const QString& root, CatalogueContent content)
     Catalogue catalogue;
     _build_data(catalogue, root, content);
     return catalogue;
+}
+
+bool compare_lines_pending(const InstructionRecord& record)
+{
+    return !record.compare && !record.is_central();
+}
+
+void ensure_compare_lines(Catalogue& catalogue, int index)
+{
+    if (index < 0 || index >= catalogue.records.size() || !compare_lines_pending(catalogue.records.at(index)))
+        return;
+    InstructionRecord& record = catalogue.records[index];
+    record.compare = _compare_lines(record.text, catalogue.central_index);
 }
 
 int find_record(const Catalogue& catalogue, const QString& file)

@@ -48,7 +48,8 @@ struct InstructionRecord {
     QString project;
     QString group;
     QString text;
-    // Absent for central files until a save or reload computes it.
+    // Absent for central files until a save or reload computes it, and for project files
+    // of a Deferred build until asked for.
     std::optional<QList<CompareLine>> compare;
     // Set when the file is listed but was not read (a central file over CENTRAL_MAX_BYTES);
     // `text` is then empty and must not be saved over the file.
@@ -106,18 +107,27 @@ private:
     FormSet<char32_t> points_;
 };
 
-QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central);
+// With `forms`, each compare line's normal form is appended to it as well.
+QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central,
+                                  std::vector<QString>* forms = nullptr);
 QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index);
 // What a build fills in. Whole-root reports that read only the texts (the audit, the
 // contradiction rules) skip the compare lines and the central index, the larger part of
-// the work after reading.
-enum class CatalogueContent { Full, TextsOnly };
+// the work after reading. The window shows one file's compare lines at a time, so it
+// builds `Deferred`: texts and the central index, and a project record gets its compare
+// lines when they are first asked for (ensure_compare_lines).
+enum class CatalogueContent { Full, Deferred, TextsOnly };
 
 // Appends the root's files to `catalogue` (callers clear it first where needed). False when
 // `progress` stopped the build; `catalogue` then holds part of the root and is to be dropped.
 bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent content = CatalogueContent::Full,
                  const WorkProgress& progress = {});
 Catalogue build_catalogue(const QString& root, CatalogueContent content = CatalogueContent::Full);
+
+// Whether a project record still lacks the compare lines a Deferred build leaves out.
+bool compare_lines_pending(const InstructionRecord& record);
+// Gives the record at `index` its compare lines if they are pending.
+void ensure_compare_lines(Catalogue& catalogue, int index);
 
 // The catalogue as `leitkern-cli list` prints it (the JSON array and a line end), handed
 // to `write` in pieces, so the answer never exists as one document.

@@ -36,8 +36,9 @@ struct Wording {
 // shared by every row that shows the line (a "same meaning" row lists it twice).
 class Occurrences {
 public:
-    explicit Occurrences(const Catalogue& catalogue)
-        : catalogue_(catalogue), texts_(size_t(catalogue.records.size()))
+    // `lines` holds each counted record's compare lines, the catalogue's or made here.
+    Occurrences(const Catalogue& catalogue, const std::vector<const QList<CompareLine>*>& lines)
+        : catalogue_(catalogue), lines_(lines), texts_(size_t(catalogue.records.size()))
     {
     }
 
@@ -45,20 +46,20 @@ public:
     // write different slots, so threads that never share a line may call at() together.
     void make_room()
     {
-        for (qsizetype r = 0; r < catalogue_.records.size(); ++r) {
-            const InstructionRecord& record = catalogue_.records[r];
-            if (record.compare && texts_[size_t(r)].empty())
-                texts_[size_t(r)].resize(size_t(record.compare->size()));
+        for (size_t r = 0; r < lines_.size(); ++r) {
+            if (lines_[r] && texts_[r].empty())
+                texts_[r].resize(size_t(lines_[r]->size()));
         }
     }
 
     RepeatOccurrence at(const Place& place)
     {
         const InstructionRecord& record = catalogue_.records[place.record];
-        const CompareLine& line = (*record.compare)[place.line];
+        const QList<CompareLine>& lines = *lines_[size_t(place.record)];
+        const CompareLine& line = lines[place.line];
         std::vector<QString>& texts = texts_[size_t(place.record)];
         if (texts.empty())
-            texts.resize(size_t(record.compare->size()));
+            texts.resize(size_t(lines.size()));
         QString& text = texts[size_t(place.line)];
         if (text.isNull())
             text = record.line_text(line).toString();
@@ -76,6 +77,7 @@ public:
 
 private:
     const Catalogue& catalogue_;
+    const std::vector<const QList<CompareLine>*>& lines_;
     std::vector<std::vector<QString>> texts_;
 };
 
@@ -133,26 +135,54 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         size_t hash = 0;
     };
     HashSlots index(1 << 16);
-    const auto counts = [](const InstructionRecord& record) { return !record.is_central() && record.compare; };
-    std::vector<std::vector<Form>> forms(size_t(catalogue.records.size()));
+    // Project records of a Deferred build get their compare lines here, in the same pass
+    // over their lines as the normal forms.
+    const qsizetype record_count = catalogue.records.size();
+    std::vector<const QList<CompareLine>*> lines(static_cast<size_t>(record_count), nullptr);
+    std::vector<QList<CompareLine>> made(static_cast<size_t>(record_count));
+    std::optional<CentralLookup> central;
+    for (qsizetype r = 0; r < record_count; ++r) {
+        const InstructionRecord& record = catalogue.records[r];
+        if (record.is_central())
+            continue;
+        if (record.compare) {
+            lines[size_t(r)] = &*record.compare;
+        } else {
+            lines[size_t(r)] = &made[size_t(r)];
+            if (!central)
+                central.emplace(catalogue.central_index);
+        }
+    }
+    const auto form_of = [](QString text) {
+        const QStringView view(text);
+        const size_t hash = std::hash<std::u16string_view>()(std::u16string_view(view.utf16(), size_t(view.size())));
+        return Form{std::move(text), hash};
+    };
+    std::vector<std::vector<Form>> forms(static_cast<size_t>(record_count));
     const auto compute = [&](qsizetype r) {
         const InstructionRecord& record = catalogue.records[r];
-        if (!counts(record))
+        if (!lines[size_t(r)])
             return;
-        thread_local std::u32string normal;
         std::vector<Form>& out = forms[size_t(r)];
+        if (!record.compare) {
+            thread_local std::vector<QString> made_forms;
+            made_forms.clear();
+            made[size_t(r)] = _compare_lines(record.text, *central, &made_forms);
+            out.reserve(made_forms.size());
+            for (QString& form : made_forms)
+                out.push_back(form_of(std::move(form)));
+            return;
+        }
+        thread_local std::u32string normal;
         out.reserve(size_t(record.compare->size()));
         for (const CompareLine& line : *record.compare) {
             text_core::normal_form(record.line_text(line), normal);
-            QString text = text_core::from_code_points(normal);
-            const QStringView view(text);
-            const size_t hash = std::hash<std::u16string_view>()(std::u16string_view(view.utf16(), size_t(view.size())));
-            out.push_back(Form{std::move(text), hash});
+            out.push_back(form_of(text_core::from_code_points(normal)));
         }
     };
     const auto gather = [&](qsizetype r) {
         const InstructionRecord& record = catalogue.records[r];
-        if (!counts(record))
+        if (!lines[size_t(r)])
             return;
         auto known = project_ids.constFind(record.project);
         if (known == project_ids.constEnd())
@@ -167,7 +197,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
             if (found == int(wordings.size())) {
                 Wording w;
                 // The catalogue marked the line when it compared it with the central index.
-                w.central = (*record.compare)[l].same;
+                w.central = (*lines[size_t(r)])[l].same;
                 w.normalized = std::move(form.text);
                 wordings.push_back(std::move(w));
             }
@@ -198,7 +228,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     // The rows by wording need nothing from the grouping by meaning, so they are built on
     // a second thread meanwhile; the grouped rows then share their line texts.
     QList<RepeatRow> rows;
-    Occurrences occurrences(catalogue);
+    Occurrences occurrences(catalogue, lines);
     std::thread by_wording([&] {
         for (const Wording& w : wordings) {
             const int projects = int(w.project_ids.size());

@@ -273,7 +273,7 @@ void InstructionGui::ensure_instruction_root_selected()
 
 void InstructionGui::_build_data()
 {
-    leitkern::_build_data(catalogue_, ROOT());
+    leitkern::_build_data(catalogue_, ROOT(), CatalogueContent::Deferred);
 }
 
 void InstructionGui::close_secondary_windows()
@@ -562,6 +562,10 @@ void InstructionGui::load_record(int index)
 
 void InstructionGui::_show_current()
 {
+    // The catalogue is read without compare lines; the file shown gets its own now (before
+    // `record` is taken: filling them in may detach the list from a copy another thread reads).
+    if (!detached_current_)
+        ensure_compare_lines(catalogue_, current_index_);
     const InstructionRecord* record = current();
     if (!record)
         return;
@@ -619,7 +623,7 @@ std::optional<Catalogue> InstructionGui::read_catalogue(const QString& root, boo
         cancellable ? pick(lang_, QStringLiteral("Abbrechen"), QStringLiteral("Cancel")) : QString(),
         [&root](BusyProgress& progress) {
             Catalogue fresh;
-            leitkern::_build_data(fresh, root, CatalogueContent::Full, progress.callback());
+            leitkern::_build_data(fresh, root, CatalogueContent::Deferred, progress.callback());
             return fresh;
         });
 }

@@ -219,6 +219,40 @@ private Q_SLOTS:
                                    {false, 4, "- eigene lokale Regel fuer das Projekt"}}));
     }
 
+    void lighter_builds_leave_out_only_what_they_say()
+    {
+        TempRoot root;
+        root.write("AGENTS.md", "# Regeln\n- Antworte immer auf Deutsch und knapp\n");
+        root.write("alpha/AGENTS.md", "- antworte immer auf deutsch, und knapp\n- eigene lokale Regel\n");
+        root.write("beta/AGENTS.md", "- Noch eine lokale Regel im Projekt\n");
+        const Catalogue full = build_catalogue(root.path());
+        QCOMPARE(full.records.size(), 3);
+        for (const CatalogueContent content : {CatalogueContent::Deferred, CatalogueContent::TextsOnly}) {
+            Catalogue light = build_catalogue(root.path(), content);
+            QCOMPARE(light.records.size(), full.records.size());
+            QCOMPARE(light.central_index,
+                     content == CatalogueContent::Deferred ? full.central_index : QSet<QString>());
+            for (int i = 0; i < light.records.size(); ++i) {
+                QCOMPARE(light.records[i].path, full.records[i].path);
+                QCOMPARE(light.records[i].text, full.records[i].text);
+                QVERIFY(!light.records[i].compare);
+                QCOMPARE(compare_lines_pending(light.records[i]), !light.records[i].is_central());
+            }
+            if (content != CatalogueContent::Deferred)
+                continue;
+            // Asked for one at a time, each record's lines are those of a whole build, and a
+            // central file stays without, as in a whole build.
+            for (int i = 0; i < light.records.size(); ++i) {
+                ensure_compare_lines(light, i);
+                QCOMPARE(light.records[i].compare, full.records[i].compare);
+                QVERIFY(!compare_lines_pending(light.records[i]));
+            }
+            QCOMPARE(shown_lines(light.records[1]).first().same, true);
+            ensure_compare_lines(light, -1);
+            ensure_compare_lines(light, int(light.records.size()));
+        }
+    }
+
     void marks_do_not_depend_on_how_a_form_was_made()
     {
         // A line's normal form is made as bytes when the line lies below U+0100, else as

@@ -136,10 +136,13 @@ private Q_SLOTS:
         write_files(root, files);
         RepeatOptions options;
         options.min_projects = min_projects;
+        const QList<RepeatRow> rows = repeat_rows(build_catalogue(root.path()), options);
         QStringList actual;
-        for (const RepeatRow& row : repeat_rows(build_catalogue(root.path()), options))
+        for (const RepeatRow& row : rows)
             actual << summary(root, row);
         QCOMPARE(actual, expected);
+        // The window reads the root without compare lines and leaves them to the analysis.
+        QVERIFY(repeat_rows(build_catalogue(root.path(), CatalogueContent::Deferred), options) == rows);
     }
 
     void occurrences_and_similarities()

@@ -775,10 +775,15 @@ private Q_SLOTS:
                           QStringLiteral("# Gamma\n") + CENTRAL_RULE + "\n");
         s.gui->refresh_all_data();
         const Catalogue expected = build_catalogue(s.root.path());
-        QCOMPARE(catalogue_json(s.gui->catalogue()), catalogue_json(expected));
-        QCOMPARE(s.gui->catalogue().central_index, expected.central_index);
+        // The window reads the compare lines of a file when it shows it; asked for, each
+        // record's are those of a whole build.
+        Catalogue read = s.gui->catalogue();
+        for (int i = 0; i < read.records.size(); ++i)
+            ensure_compare_lines(read, i);
+        QCOMPARE(catalogue_json(read), catalogue_json(expected));
+        QCOMPARE(read.central_index, expected.central_index);
         for (qsizetype i = 0; i < expected.records.size(); ++i)
-            QCOMPARE(s.gui->catalogue().records[i].compare, expected.records[i].compare);
+            QCOMPARE(read.records[i].compare, expected.records[i].compare);
     }
 
     void refresh_after_a_change_on_disk_has_no_cancel()
