@@ -310,7 +310,10 @@ void ContradictionsView::render_contradictions()
 {
     const CorrectionStore store(ROOT());
     store.cleanup_old_corrections();
-    issue_index_ = build_contradiction_issues(gui_.catalogue().records);
+    if (std::optional<QList<ContradictionIssue>> prepared = gui_.take_prepared_issues())
+        issue_index_ = std::move(*prepared);
+    else
+        issue_index_ = build_contradiction_issues(gui_.catalogue().records);
 
     QList<CellTable::Row> rows;
     rows.reserve(issue_index_.size());

@@ -610,26 +610,37 @@ void InstructionGui::render_compare()
 void InstructionGui::refresh_all_data()
 {
     // It follows a change on disk; the catalogue must not stay behind it, so it has no Cancel.
-    if (std::optional<Catalogue> fresh = read_catalogue(ROOT(), false))
+    if (std::optional<ReadCatalogue> fresh = read_catalogue(ROOT(), false))
         apply_catalogue(std::move(*fresh));
 }
 
-std::optional<Catalogue> InstructionGui::read_catalogue(const QString& root, bool cancellable)
+std::optional<InstructionGui::ReadCatalogue> InstructionGui::read_catalogue(const QString& root, bool cancellable)
 {
-    return BusyRunner::compute<Catalogue>(
+    return BusyRunner::compute<ReadCatalogue>(
         root_.get(),
         pick(lang_, QStringLiteral("Anweisungen werden eingelesen ..."),
              QStringLiteral("Reading the instructions ...")),
         cancellable ? pick(lang_, QStringLiteral("Abbrechen"), QStringLiteral("Cancel")) : QString(),
         [&root](BusyProgress& progress) {
-            Catalogue fresh;
-            leitkern::_build_data(fresh, root, CatalogueContent::Deferred, progress.callback());
+            ReadCatalogue fresh;
+            fresh.root = root;
+            if (leitkern::_build_data(fresh.catalogue, root, CatalogueContent::Deferred, progress.callback()))
+                fresh.issues = build_contradiction_issues(fresh.catalogue.records, root);
             return fresh;
         });
 }
 
-void InstructionGui::apply_catalogue(Catalogue fresh)
+std::optional<QList<ContradictionIssue>> InstructionGui::take_prepared_issues()
 {
+    std::optional<std::pair<QString, QList<ContradictionIssue>>> prepared = std::exchange(prepared_issues_, {});
+    if (!prepared || prepared->first != ROOT())
+        return {};
+    return std::move(prepared->second);
+}
+
+void InstructionGui::apply_catalogue(ReadCatalogue read)
+{
+    Catalogue& fresh = read.catalogue;
     std::optional<InstructionRecord> previous;
     if (const InstructionRecord* shown = current())
         previous = *shown;
@@ -652,7 +663,10 @@ void InstructionGui::apply_catalogue(Catalogue fresh)
         // Nothing to show instead: the open file stays current with its editor and views.
         detached_current_ = std::move(previous);
     }
+    // Nothing changed the records since they were read, so the issues found then hold.
+    prepared_issues_.emplace(std::move(read.root), std::move(read.issues));
     Q_EMIT records_changed();
+    prepared_issues_.reset();
 }
 
 // ---- actions ----------------------------------------------------------------------------------
@@ -683,7 +697,7 @@ void InstructionGui::choose_instruction_root()
                      "Use it anyway?"))))
         return;
     // The folder is read before it becomes the root: a cancelled reading changes nothing.
-    std::optional<Catalogue> fresh = read_catalogue(expand_user(folder), true);
+    std::optional<ReadCatalogue> fresh = read_catalogue(expand_user(folder), true);
     if (!fresh) {
         set_status(pick(lang_, QStringLiteral("Einlesen abgebrochen, der Anweisungsordner bleibt: "),
                         QStringLiteral("Reading cancelled, the instruction folder stays: ")) +

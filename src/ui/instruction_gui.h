@@ -3,6 +3,7 @@
 #include "app/lang.h"
 #include "app/prompter.h"
 #include "catalogue/catalogue.h"
+#include "corrections/rules.h"
 #include "repetitions/repetitions.h"
 
 #include <QImage>
@@ -156,6 +157,9 @@ public:
         QList<double> proposal_column_weights{2.0, 1.0, 1.0};
     };
     ViewState& view_state();
+    // The contradictions of the catalogue just put in place, found off the window's thread
+    // while it was read; given once, and only while the root is the one they were found for.
+    std::optional<QList<ContradictionIssue>> take_prepared_issues();
 
 Q_SIGNALS:
     // A record was loaded into the editor (tree selection, first record, refresh, language
@@ -178,10 +182,16 @@ private:
     void _build_tabs();
     void _build_shortcuts();
     void _fill_tree();
-    // The catalogue of `root`, read off this thread; nothing when the user cancelled.
-    std::optional<Catalogue> read_catalogue(const QString& root, bool cancellable);
+    struct ReadCatalogue {
+        Catalogue catalogue;
+        QString root;
+        QList<ContradictionIssue> issues;
+    };
+    // The catalogue of `root` and its contradictions, read off this thread; nothing when
+    // the user cancelled.
+    std::optional<ReadCatalogue> read_catalogue(const QString& root, bool cancellable);
     // Puts a freshly read catalogue in place and shows the open file again, or the first.
-    void apply_catalogue(Catalogue fresh);
+    void apply_catalogue(ReadCatalogue fresh);
     void on_select(int index);
     // load_record for the user's choice of a file: a large one is prepared off this thread.
     void open_record(int index);
@@ -204,6 +214,7 @@ private:
     int current_index_ = -1;
     // The record that stays current when a refresh finds an empty catalogue.
     std::optional<InstructionRecord> detached_current_;
+    std::optional<std::pair<QString, QList<ContradictionIssue>>> prepared_issues_;
     bool dirty_ = false;
 
     EditSafety* safety_ = nullptr;

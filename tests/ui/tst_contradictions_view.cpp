@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "catalogue/text.h"
 #include "corrections/correction_store.h"
+#include "corrections/rules.h"
 #include "ui/cell_table.h"
 #include "ui/contradictions_view.h"
 #include "ui/editor_tab.h"
@@ -138,6 +139,7 @@ private Q_SLOTS:
     void refresh_resets_wraps_until_the_next_resize();
     void selection_survives_refresh_and_language_switch();
     void vanished_selection_falls_back_to_the_first_row();
+    void refresh_shows_the_issues_of_what_it_read();
     void details_text();
     void details_head_data();
     void details_head();
@@ -306,6 +308,29 @@ void TestContradictionsView::vanished_selection_falls_back_to_the_first_row()
     QCOMPARE(s.table()->row_count(), last);
     QCOMPARE(s.highlighted_row(), 0);
     QCOMPARE(s.view()->selected_issue_id(), s.view()->issue_index().first().id);
+}
+
+void TestContradictionsView::refresh_shows_the_issues_of_what_it_read()
+{
+    Session s;
+    s.start();
+    const int before = s.table()->row_count();
+    // The refresh finds the issues while it reads; they must be those of what it read.
+    s.root.write_text(QStringLiteral("app/AGENTS.md"), QStringLiteral("# App\nCache in %APPDATA%\\App.\n"));
+    s.gui->refresh_all_data();
+    QCOMPARE(s.table()->row_count(), before + 1);
+    const QList<ContradictionIssue> expected = build_contradiction_issues(s.gui->catalogue().records);
+    QCOMPARE(s.view()->issue_index().size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QCOMPARE(s.view()->issue_index()[i].id, expected[i].id);
+        QCOMPARE(s.view()->issue_index()[i].evidence, expected[i].evidence);
+    }
+    // They serve that one showing: after a save the records are searched again.
+    QVERIFY(!s.gui->take_prepared_issues());
+    s.gui->load_record(s.gui->catalogue().index_of(s.root.file(QStringLiteral("app/AGENTS.md"))));
+    s.gui->editor()->setPlainText(QStringLiteral("# App\nCache im Projektordner.\n"));
+    s.gui->save_current();
+    QCOMPARE(s.table()->row_count(), before);
 }
 
 void TestContradictionsView::details_text()
