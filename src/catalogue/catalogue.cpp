@@ -568,7 +568,7 @@ QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& cent
 }
 
 bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent content,
-                 const WorkProgress& progress)
+                 const WorkProgress& progress, const ProjectVisitor& visitor)
 {
     const bool full = content == CatalogueContent::Full;
     const bool indexed = content != CatalogueContent::TextsOnly;
@@ -610,11 +610,10 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
     // as a sequential build.
     const QStringList paths = discover_project_paths(root);
     const CentralLookup central(full ? catalogue.central_index : QSet<QString>());
-    struct Loaded {
-        bool ok = false;
-        QString text;
-        QList<CompareLine> lines;
-    };
+    if (visitor.start)
+        visitor.start(catalogue.records, paths.size());
+    // The records are made on the threads that read them.
+    using Loaded = std::optional<InstructionRecord>;
     std::vector<Loaded> loaded(static_cast<std::size_t>(paths.size()));
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> finished{0};
@@ -625,15 +624,21 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
                 stopped = true;
                 break;
             }
-            Loaded& item = loaded[static_cast<std::size_t>(i)];
+            QString text;
             try {
-                item.text = read_text_reusing(paths[i]);
+                text = read_text_reusing(paths[i]);
             } catch (const FileError&) {
                 continue;
             }
-            item.ok = true;
+            const QString& path = paths[i];
+            Loaded& item = loaded[static_cast<std::size_t>(i)];
+            item = _record(path, relative_first_component(root, path), _kind(path), std::move(text));
             if (full)
-                item.lines = _compare_lines(item.text, central);
+                item->compare = _compare_lines(item->text, central);
+            if (visitor.visit && !visitor.visit(i, *item)) {
+                item->text = QString();
+                item->compare.reset();
+            }
         }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -648,16 +653,9 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
         return false;
 
     catalogue.records.reserve(catalogue.records.size() + paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        Loaded& item = loaded[static_cast<std::size_t>(i)];
-        if (!item.ok)
-            continue;
-        const QString& path = paths[i];
-        InstructionRecord record =
-            _record(path, relative_first_component(root, path), _kind(path), std::move(item.text));
-        if (full)
-            record.compare = std::move(item.lines);
-        catalogue.records.append(std::move(record));
+    for (Loaded& item : loaded) {
+        if (item)
+            catalogue.records.append(std::move(*item));
     }
     return true;
 }

@@ -118,10 +118,23 @@ QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& cent
 // lines when they are first asked for (ensure_compare_lines).
 enum class CatalogueContent { Full, Deferred, TextsOnly };
 
+// A pass that runs over the project files while they are read (the contradiction rules
+// of `leitkern-cli issues`): each file is visited on the thread that read it, while its
+// text is still in the cache, and a file the pass has no further use for is listed with an
+// empty text, so its memory serves the next file instead of fresh pages.
+struct ProjectVisitor {
+    // Once, on the calling thread, after the central files are read: those records and the
+    // number of project files about to be read.
+    std::function<void(const QList<InstructionRecord>& central, qsizetype project_files)> start;
+    // For each project file read, by its place among the project files; any thread, any
+    // order. False: the record keeps no text.
+    std::function<bool(qsizetype place, const InstructionRecord& record)> visit;
+};
+
 // Appends the root's files to `catalogue` (callers clear it first where needed). False when
 // `progress` stopped the build; `catalogue` then holds part of the root and is to be dropped.
 bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent content = CatalogueContent::Full,
-                 const WorkProgress& progress = {});
+                 const WorkProgress& progress = {}, const ProjectVisitor& visitor = {});
 Catalogue build_catalogue(const QString& root, CatalogueContent content = CatalogueContent::Full);
 
 // Whether a project record still lacks the compare lines a Deferred build leaves out.

@@ -13,8 +13,11 @@ int run_issues(Context& ctx)
     const QString format = ctx.format.isEmpty() ? QStringLiteral("json") : ctx.format;
     if (format != QLatin1String("json") && format != QLatin1String("sarif"))
         throw UsageError{QStringLiteral("--format erwartet json oder sarif, nicht %1.").arg(format)};
-    const Catalogue catalogue = build_catalogue(ctx.root, CatalogueContent::TextsOnly);
-    const QList<ContradictionIssue> issues = build_contradiction_issues(catalogue.records, ctx.root);
+    // The files are searched as they are read; a project file without issues is not kept.
+    ContradictionSearch search(ctx.root);
+    Catalogue catalogue;
+    _build_data(catalogue, ctx.root, CatalogueContent::TextsOnly, {}, search.visitor());
+    const QList<ContradictionIssue> issues = search.issues(catalogue.records);
     if (format == QLatin1String("sarif"))
         print_json(ctx, issues_sarif(issues, catalogue.records, ctx.root));
     else

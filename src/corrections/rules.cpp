@@ -8,11 +8,22 @@
 #include <QSet>
 
 #include <array>
+#include <atomic>
+#include <functional>
+#include <optional>
 #include <bit>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
+#endif
+// The 32-byte search is compiled for AVX2 beside the baseline and chosen when the processor
+// has it; GCC and Clang can do that for one function, so it is theirs.
+#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
+#define LEITKERN_AVX2_SEARCH 1
+#include <immintrin.h>
+#else
+#define LEITKERN_AVX2_SEARCH 0
 #endif
 
 namespace leitkern {
@@ -348,6 +359,9 @@ bool lowered_search_from(const char16_t* t, qsizetype n, const char16_t* p, qsiz
     return false;
 }
 
+// Set by tests, so that the baseline search is tried where a wider one would be taken.
+std::atomic<bool> narrow_blocks{false};
+
 // A pattern searched for in the lower-cased view: plain lower-case ASCII.
 struct Pattern {
     const char16_t* p = nullptr;
@@ -355,63 +369,52 @@ struct Pattern {
 };
 
 #if defined(__SSE2__) || defined(_M_X64)
-// Eight windows at a time for every pattern named by a bit of `open` (each of two units at
+// A block of windows at a time (eight units a register with SSE2, sixteen with AVX2) for every pattern named by a bit of `open` (each of two units at
 // least, none longer than `longest`), the text read once for all of them: a window is a
 // candidate when its first and its last unit can lower-case to the pattern's first and
 // last character. OR-ing 0x20 folds A-Z onto a-z (and some other units onto something
 // else, which the exact check then refuses); the Kelvin sign and the dotted capital I are
 // the only other units that can lower-case to an ASCII letter. A pattern found is marked
 // in `found` and dropped from `open`; returns the first window start not looked at.
+namespace sse2 {
+using Block = __m128i;
+constexpr qsizetype UNITS = 8;
+inline Block load(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline Block set1(short unit) { return _mm_set1_epi16(unit); }
+inline Block equal(Block a, Block b) { return _mm_cmpeq_epi16(a, b); }
+inline Block either(Block a, Block b) { return _mm_or_si128(a, b); }
+inline Block both(Block a, Block b) { return _mm_and_si128(a, b); }
+inline unsigned byte_mask(Block a) { return unsigned(_mm_movemask_epi8(a)); }
+#include "corrections/lowered_search_blocks.inc"
+}  // namespace sse2
+
+#if LEITKERN_AVX2_SEARCH
+#pragma GCC push_options
+#pragma GCC target("avx2")
+namespace avx2 {
+using Block = __m256i;
+constexpr qsizetype UNITS = 16;
+inline Block load(const char16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline Block set1(short unit) { return _mm256_set1_epi16(unit); }
+inline Block equal(Block a, Block b) { return _mm256_cmpeq_epi16(a, b); }
+inline Block either(Block a, Block b) { return _mm256_or_si256(a, b); }
+inline Block both(Block a, Block b) { return _mm256_and_si256(a, b); }
+inline unsigned byte_mask(Block a) { return unsigned(_mm256_movemask_epi8(a)); }
+#include "corrections/lowered_search_blocks.inc"
+}  // namespace avx2
+#pragma GCC pop_options
+#endif
+
 qsizetype lowered_search_wide(const char16_t* t, qsizetype n, const Pattern* patterns, int count, qsizetype longest,
                               unsigned& open, unsigned& found)
 {
-    struct Probe {
-        Pattern pattern;
-        int id;
-        __m128i first_folded, first_other, last_folded, last_other;
-    };
-    Probe probes[8];
-    int probing = 0;
-    for (int k = 0; k < count; ++k) {
-        if (!(open & (1u << k)))
-            continue;
-        const Pattern& pattern = patterns[k];
-        const char16_t first = pattern.p[0];
-        const char16_t last = pattern.p[pattern.m - 1];
-        probes[probing++] = {pattern, k, _mm_set1_epi16(short(first | 0x20)),
-                             _mm_set1_epi16(short(first == u'k' ? KELVIN_SIGN : (first | 0x20))),
-                             _mm_set1_epi16(short(last | 0x20)),
-                             _mm_set1_epi16(short(last == u'k'   ? KELVIN_SIGN
-                                                  : last == u'i' ? CAPITAL_I_WITH_DOT
-                                                                 : (last | 0x20)))};
-    }
-    const __m128i fold = _mm_set1_epi16(0x20);
-    qsizetype i = 0;
-    for (; probing > 0 && i + (longest - 1) + 8 <= n; i += 8) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-        const __m128i a_folded = _mm_or_si128(a, fold);
-        for (int q = 0; q < probing; ++q) {
-            const Probe& probe = probes[q];
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + probe.pattern.m - 1));
-            const __m128i at_first = _mm_or_si128(_mm_cmpeq_epi16(a_folded, probe.first_folded),
-                                                  _mm_cmpeq_epi16(a, probe.first_other));
-            const __m128i at_last = _mm_or_si128(_mm_cmpeq_epi16(_mm_or_si128(b, fold), probe.last_folded),
-                                                 _mm_cmpeq_epi16(b, probe.last_other));
-            // Two mask bits per 16-bit lane.
-            unsigned candidates = unsigned(_mm_movemask_epi8(_mm_and_si128(at_first, at_last)));
-            while (candidates != 0) {
-                const int lane = std::countr_zero(candidates) / 2;
-                if (lowered_match_at(t, i + lane, probe.pattern.p, probe.pattern.m)) {
-                    found |= 1u << probe.id;
-                    open &= ~(1u << probe.id);
-                    probes[q--] = probes[--probing];
-                    break;
-                }
-                candidates &= ~(3u << (2 * lane));
-            }
-        }
-    }
-    return i;
+#if LEITKERN_AVX2_SEARCH
+    // Twice the windows a step where the processor has the wider registers.
+    static const bool avx2_at_hand = __builtin_cpu_supports("avx2");
+    if (avx2_at_hand && !narrow_blocks.load(std::memory_order_relaxed))
+        return avx2::lowered_search_blocks(t, n, patterns, count, longest, open, found);
+#endif
+    return sse2::lowered_search_blocks(t, n, patterns, count, longest, open, found);
 }
 #endif
 
@@ -463,6 +466,11 @@ Pattern pattern_of(const QString& pattern)
 }
 
 }  // namespace
+
+void _search_narrow_blocks(bool narrow)
+{
+    narrow_blocks = narrow;
+}
 
 bool _contains_lowered(const QString& text, const QString& pattern)
 {
@@ -540,29 +548,77 @@ QStringList _find_lines(const QString& text, const QStringList& patterns, int li
     return found;
 }
 
-QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionRecord>& records,
-                                                     const QString& root)
+namespace {
+
+// Central issues first, then each project file's in catalogue order; then the ids.
+QList<ContradictionIssue> gathered_issues(const QList<InstructionRecord>& records, const QString& root,
+                                          const std::function<void(QList<ContradictionIssue>&)>& add_projects)
 {
     QList<ContradictionIssue> issues;
-    const QString agents_target = root_file_path(root, AGENTS);
-    add_central_issues(issues, central_texts(records), agents_target);
-
-    // Each project file is read against the central stances alone, so the files are
-    // searched on all cores; their issues are appended in catalogue order.
-    const CentralStances central(lower_text(_combined_central_text(records)));
-    std::vector<QList<ContradictionIssue>> found(size_t(records.size()));
-    compute_in_order(
-        records.size(), 32,
-        [&](qsizetype r) {
-            if (!records[r].is_central())
-                add_project_issues(found[size_t(r)], records[r], central);
-        },
-        [&](qsizetype r) { issues.append(std::move(found[size_t(r)])); });
-
+    add_central_issues(issues, central_texts(records), root_file_path(root, AGENTS));
+    add_projects(issues);
     for (ContradictionIssue& issue : issues)
         issue.id = issue_id(issue);
     make_ids_unique(issues);
     return issues;
+}
+
+}  // namespace
+
+QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionRecord>& records,
+                                                     const QString& root)
+{
+    return gathered_issues(records, root, [&](QList<ContradictionIssue>& issues) {
+        // Each project file is read against the central stances alone, so the files are
+        // searched on all cores; their issues are appended in catalogue order.
+        const CentralStances central(lower_text(_combined_central_text(records)));
+        std::vector<QList<ContradictionIssue>> found(size_t(records.size()));
+        compute_in_order(
+            records.size(), 32,
+            [&](qsizetype r) {
+                if (!records[r].is_central())
+                    add_project_issues(found[size_t(r)], records[r], central);
+            },
+            [&](qsizetype r) { issues.append(std::move(found[size_t(r)])); });
+    });
+}
+
+struct ContradictionSearch::State {
+    QString root;
+    std::optional<CentralStances> central;
+    // By the file's place among the project files; each place is written by one thread.
+    std::vector<QList<ContradictionIssue>> found;
+};
+
+ContradictionSearch::ContradictionSearch(QString root) : state_(std::make_unique<State>())
+{
+    state_->root = std::move(root);
+}
+
+ContradictionSearch::~ContradictionSearch() = default;
+
+ProjectVisitor ContradictionSearch::visitor()
+{
+    State* state = state_.get();
+    return {
+        [state](const QList<InstructionRecord>& central, qsizetype project_files) {
+            state->central.emplace(lower_text(_combined_central_text(central)));
+            state->found.assign(size_t(project_files), {});
+        },
+        [state](qsizetype place, const InstructionRecord& record) {
+            QList<ContradictionIssue>& found = state->found[size_t(place)];
+            add_project_issues(found, record, *state->central);
+            return !found.isEmpty();
+        },
+    };
+}
+
+QList<ContradictionIssue> ContradictionSearch::issues(const QList<InstructionRecord>& records) const
+{
+    return gathered_issues(records, state_->root, [&](QList<ContradictionIssue>& issues) {
+        for (const QList<ContradictionIssue>& found : state_->found)
+            issues.append(found);
+    });
 }
 
 QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionRecord>& records)

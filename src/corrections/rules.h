@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace leitkern {
 
 inline const QString ACTION_APPEND_SECTION = QStringLiteral("append_section");
@@ -44,6 +46,9 @@ bool _contains_lowered(const QString& text, const QString& pattern);
 // _contains_lowered for up to eight patterns in one pass over the text: bit k of the
 // result answers for patterns[k].
 unsigned _contains_lowered_each(const QString& text, const QStringList& patterns);
+// For tests: the two searches above take the baseline blocks of eight units even where the
+// processor has wider registers.
+void _search_narrow_blocks(bool narrow);
 
 // Text of the first central record whose file name equals `name` ignoring case; empty when
 // there is none.
@@ -63,6 +68,27 @@ QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionReco
                                                      const QString& root);
 // Same over the current instruction root ROOT().
 QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionRecord>& records);
+
+// The rules of build_contradiction_issues, run while a catalogue is read: each project file
+// is searched on the thread that read it, and only files with issues keep their text (a
+// report quotes them). For whole-root runs that need nothing else of the project texts.
+class ContradictionSearch {
+public:
+    explicit ContradictionSearch(QString root);
+    ~ContradictionSearch();
+    ContradictionSearch(const ContradictionSearch&) = delete;
+    ContradictionSearch& operator=(const ContradictionSearch&) = delete;
+
+    // For _build_data; valid while this search lives.
+    ProjectVisitor visitor();
+    // What build_contradiction_issues(records, root) gives for the records the visited build
+    // read (the texts it let go of included).
+    QList<ContradictionIssue> issues(const QList<InstructionRecord>& records) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The thirteen fields in their order, as the command line prints them.
 ordered_json issue_to_json(const ContradictionIssue& issue);

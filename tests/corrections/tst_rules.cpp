@@ -3,6 +3,7 @@
 #include "corrections/rules.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cstdint>
@@ -91,7 +92,9 @@ class TestRules : public QObject {
 private Q_SLOTS:
     void contains_lowered_data();
     void contains_lowered();
+    void contains_lowered_agrees_with_lower_text_data();
     void contains_lowered_agrees_with_lower_text();
+    void contains_lowered_each_agrees_with_one_pattern_at_a_time_data();
     void contains_lowered_each_agrees_with_one_pattern_at_a_time();
     void find_lines_data();
     void find_lines();
@@ -161,8 +164,19 @@ void TestRules::contains_lowered()
     QCOMPARE(lower_text(text).contains(pattern), expected);
 }
 
+void TestRules::contains_lowered_agrees_with_lower_text_data()
+{
+    // The blocks of sixteen units where the processor has them, and the baseline's of eight.
+    QTest::addColumn<bool>("narrow");
+    QTest::newRow("widest blocks") << false;
+    QTest::newRow("blocks of eight") << true;
+}
+
 void TestRules::contains_lowered_agrees_with_lower_text()
 {
+    QFETCH(bool, narrow);
+    _search_narrow_blocks(narrow);
+    const auto widest_again = qScopeGuard([] { _search_narrow_blocks(false); });
     // Random texts over the characters whose lower-casing is unusual.
     const QList<char32_t> alphabet{U'k',   U'K',   U'e',   U'E',    U'i',   U'I',   U'n',
                                    U' ',   U'%',   U'a',   U'A',    0x212A, 0x0130, 0x0131,
@@ -185,8 +199,19 @@ void TestRules::contains_lowered_agrees_with_lower_text()
     }
 }
 
+void TestRules::contains_lowered_each_agrees_with_one_pattern_at_a_time_data()
+{
+    // The blocks of sixteen units where the processor has them, and the baseline's of eight.
+    QTest::addColumn<bool>("narrow");
+    QTest::newRow("widest blocks") << false;
+    QTest::newRow("blocks of eight") << true;
+}
+
 void TestRules::contains_lowered_each_agrees_with_one_pattern_at_a_time()
 {
+    QFETCH(bool, narrow);
+    _search_narrow_blocks(narrow);
+    const auto widest_again = qScopeGuard([] { _search_narrow_blocks(false); });
     // Several patterns share one pass; texts long enough for many blocks of eight windows,
     // patterns of different lengths (one found early, one late, one never), a non-ASCII
     // one and a one-unit one, which take the single way.
