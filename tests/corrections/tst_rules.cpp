@@ -1,3 +1,4 @@
+#include "support/temp_root.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/text.h"
 #include "corrections/rules.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
 
     void project_rules_data();
     void project_rules();
+    void search_while_reading_finds_what_the_catalogue_gives();
     void project_rule_fields();
     void all_project_rules_in_rule_order();
     void combined_central_text_includes_every_file();
@@ -447,6 +449,44 @@ void TestRules::project_rules()
     records << project(QStringLiteral("web"), QStringLiteral("AGENTS.md"), text);
     const QList<ContradictionIssue> issues = build_contradiction_issues(records, ROOT_DIR);
     QCOMPARE(titles(issues.mid(4)), expected);
+}
+
+void TestRules::search_while_reading_finds_what_the_catalogue_gives()
+{
+    TempRoot root;
+    for (const InstructionRecord& record : firing_centrals())
+        root.write_text(record.title, record.text);
+    // Two files of one project with the same rule (their ids clash), one file with all three
+    // rules, files without any, and more files than one thread takes at a time.
+    root.write_text(QStringLiteral("alpha/AGENTS.md"), QStringLiteral("# Alpha\nDaten in %APPDATA%\\A.\n"));
+    root.write_text(QStringLiteral("alpha/docs/app-anweisung.md"), QStringLiteral("Cache in %AppData%.\n"));
+    root.write_text(QStringLiteral("beta/AGENTS.md"),
+                    QStringLiteral("PowerShell fuer das Setup.\nKeine Nachfragen.\n%APPDATA% bleibt.\n"));
+    for (int i = 0; i < 40; ++i)
+        root.write_text(QStringLiteral("p%1/AGENTS.md").arg(i, 2, 10, QLatin1Char('0')),
+                        QStringLiteral("- Eigene Regel %1 ohne Widerspruch.\n").arg(i));
+    const Catalogue whole = build_catalogue(root.path(), CatalogueContent::TextsOnly);
+    const QList<ContradictionIssue> expected = build_contradiction_issues(whole.records, root.path());
+    QVERIFY(expected.size() > 4);
+
+    ContradictionSearch search(root.path());
+    Catalogue read;
+    QVERIFY(_build_data(read, root.path(), CatalogueContent::TextsOnly, {}, search.visitor()));
+    const QList<ContradictionIssue> issues = search.issues(read.records);
+    QCOMPARE(issues.size(), expected.size());
+    for (qsizetype i = 0; i < issues.size(); ++i)
+        QCOMPARE(issue_to_json(issues[i]).dump(), issue_to_json(expected[i]).dump());
+    // Only the central files and the project files with issues keep their texts.
+    QCOMPARE(read.records.size(), whole.records.size());
+    QStringList kept;
+    for (qsizetype i = 0; i < read.records.size(); ++i) {
+        QCOMPARE(read.records[i].path, whole.records[i].path);
+        if (!read.records[i].is_central() && !read.records[i].text.isEmpty()) {
+            QCOMPARE(read.records[i].text, whole.records[i].text);
+            kept << QDir(root.path()).relativeFilePath(read.records[i].path);
+        }
+    }
+    QCOMPARE(kept, (QStringList{"alpha/AGENTS.md", "alpha/docs/app-anweisung.md", "beta/AGENTS.md"}));
 }
 
 void TestRules::project_rule_fields()
