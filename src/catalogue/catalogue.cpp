@@ -628,6 +628,8 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
             try {
                 text = read_text_reusing(paths[i]);
             } catch (const FileError&) {
+                if (visitor.visit)
+                    visitor.visit(i, nullptr);
                 continue;
             }
             const QString& path = paths[i];
@@ -635,7 +637,7 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
             item = _record(path, relative_first_component(root, path), _kind(path), std::move(text));
             if (full)
                 item->compare = _compare_lines(item->text, central);
-            if (visitor.visit && !visitor.visit(i, *item)) {
+            if (visitor.visit && !visitor.visit(i, &*item)) {
                 item->text = QString();
                 item->compare.reset();
             }

@@ -126,9 +126,10 @@ struct ProjectVisitor {
     // Once, on the calling thread, after the central files are read: those records and the
     // number of project files about to be read.
     std::function<void(const QList<InstructionRecord>& central, qsizetype project_files)> start;
-    // For each project file read, by its place among the project files; any thread, any
-    // order. False: the record keeps no text.
-    std::function<bool(qsizetype place, const InstructionRecord& record)> visit;
+    // For each project file, by its place among the project files, with its record, or
+    // null when the file could not be read (it is left out); any thread, any order. False:
+    // the record keeps no text.
+    std::function<bool(qsizetype place, const InstructionRecord* record)> visit;
 };
 
 // Appends the root's files to `catalogue` (callers clear it first where needed). False when
@@ -145,6 +146,10 @@ void ensure_compare_lines(Catalogue& catalogue, int index);
 // The catalogue as `leitkern-cli list` prints it (the JSON array and a line end), handed
 // to `write` in pieces, so the answer never exists as one document.
 void write_catalogue_json(const Catalogue& catalogue, const std::function<void(const QByteArray&)>& write);
+// The same for the root as it is read: each record's JSON is made on the thread that read
+// the file and written once the records before it are, and no text is kept. `write` is
+// called under a lock, from any thread; what it throws ends the run and is thrown again here.
+void stream_catalogue_json(const QString& root, const std::function<void(const QByteArray&)>& write);
 
 // Finds the record for a FILE argument: absolute path equality (case-insensitive on Windows).
 int find_record(const Catalogue& catalogue, const QString& file);

@@ -26,6 +26,13 @@ JsonStream::JsonStream(std::function<void(const QByteArray&)> sink) : sink_(std:
     buffer_.resize(FLUSH_AT + FLUSH_AT / 4);
 }
 
+JsonStream::JsonStream(std::function<void(const QByteArray&)> sink, qsizetype elements)
+    : sink_(std::move(sink)), levels_{Level{false, int(elements)}}
+{
+    // A piece is usually one record; its buffer grows when it needs to.
+    buffer_.resize(1 << 16);
+}
+
 // Every piece is written through a pointer into room made beforehand: QByteArray's own
 // appends go through a general insert, and the output has a few pieces per byte of text.
 char* JsonStream::room(qsizetype n)

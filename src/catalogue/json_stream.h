@@ -17,6 +17,11 @@ namespace leitkern {
 class JsonStream {
 public:
     explicit JsonStream(std::function<void(const QByteArray&)> sink);
+    // Continues a top-level array that `elements` values of another stream already went
+    // into: the next value written is its next element (after a comma when `elements` is
+    // not 0), and end_array closes it. Pieces of one array can so be made apart, on several
+    // threads, and joined in order.
+    JsonStream(std::function<void(const QByteArray&)> sink, qsizetype elements);
     JsonStream(const JsonStream&) = delete;
     JsonStream& operator=(const JsonStream&) = delete;
 

@@ -9,7 +9,8 @@ namespace {
 
 int run_list(Context& ctx)
 {
-    write_catalogue_json(ctx.catalogue(), [&ctx](const QByteArray& bytes) { ctx.write_out(bytes); });
+    // Written as the files are read: the catalogue of a large root never sits in memory whole.
+    stream_catalogue_json(ctx.root, [&ctx](const QByteArray& bytes) { ctx.write_out(bytes); });
     return EXIT_OK;
 }
 

@@ -605,9 +605,11 @@ ProjectVisitor ContradictionSearch::visitor()
             state->central.emplace(lower_text(_combined_central_text(central)));
             state->found.assign(size_t(project_files), {});
         },
-        [state](qsizetype place, const InstructionRecord& record) {
+        [state](qsizetype place, const InstructionRecord* record) {
+            if (!record)
+                return false;
             QList<ContradictionIssue>& found = state->found[size_t(place)];
-            add_project_issues(found, record, *state->central);
+            add_project_issues(found, *record, *state->central);
             return !found.isEmpty();
         },
     };

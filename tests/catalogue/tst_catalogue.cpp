@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <stdexcept>
+
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -251,6 +253,54 @@ private Q_SLOTS:
             ensure_compare_lines(light, -1);
             ensure_compare_lines(light, int(light.records.size()));
         }
+    }
+
+    void streamed_list_is_the_list_of_the_catalogue_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("empty root") << QStringList{};
+        QTest::newRow("central files only") << QStringList{"AGENTS.md", "FUERALLE.MD"};
+        QTest::newRow("project files only") << QStringList{"a/AGENTS.md", "b/AGENTS.md"};
+        QStringList many{"AGENTS.md"};
+        for (int i = 0; i < 70; ++i)
+            many << QStringLiteral("p%1/AGENTS.md").arg(i, 2, 10, QLatin1Char('0'));
+        QTest::newRow("more files than one thread takes") << many;
+    }
+
+    void streamed_list_is_the_list_of_the_catalogue()
+    {
+        QFETCH(QStringList, files);
+        TempRoot root;
+        for (qsizetype i = 0; i < files.size(); ++i)
+            root.write_text(files[i], QStringLiteral("# Datei %1\n- Antworte immer auf Deutsch und knapp\n"
+                                                     "- Regel %1 nur für diese Datei \"mit\" Zeichen\n")
+                                          .arg(i));
+        QByteArray whole;
+        write_catalogue_json(build_catalogue(root.path()), [&](const QByteArray& piece) { whole += piece; });
+        QByteArray streamed;
+        stream_catalogue_json(root.path(), [&](const QByteArray& piece) { streamed += piece; });
+        QCOMPARE(streamed, whole);
+    }
+
+    void streamed_list_stops_at_a_failed_write()
+    {
+        TempRoot root;
+        root.write("AGENTS.md", "- Antworte immer auf Deutsch und knapp\n");
+        for (int i = 0; i < 40; ++i)
+            root.write(QStringLiteral("p%1/AGENTS.md").arg(i), "- Eine lokale Regel im Projekt\n");
+        int writes = 0;
+        int after_failure = 0;
+        bool failed = false;
+        const auto write = [&](const QByteArray&) {
+            if (failed)
+                ++after_failure;
+            if (++writes == 5) {
+                failed = true;
+                throw std::runtime_error("disk full");
+            }
+        };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, stream_catalogue_json(root.path(), write));
+        QCOMPARE(after_failure, 0);
     }
 
     void marks_do_not_depend_on_how_a_form_was_made()
