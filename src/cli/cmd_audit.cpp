@@ -37,8 +37,7 @@ int run_audit(Context& ctx)
     if (!ctx.fail_on.isEmpty() && fail_on != Light::Red && fail_on != Light::Yellow)
         throw UsageError{QStringLiteral("--fail-on erwartet rot oder gelb, nicht %1.").arg(ctx.fail_on)};
 
-    const QList<AuditRow> rows =
-        audit_rows(build_catalogue(ctx.root, CatalogueContent::TextsOnly).records, ctx.root, ctx.lang);
+    const QList<AuditRow> rows = audit_rows_of_root(ctx.root, ctx.lang);
     // The SARIF log is no export of the window; like all JSON the CLI prints, it ends with a
     // line end, on standard output and in the --output file alike.
     const QByteArray bytes = format == QLatin1String("sarif")

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -38,6 +39,41 @@ const QLatin1String
     CSV_HEADER("source;project;title;path;review;ampel;coverage;original;covered;critical;left_only;"
                "right_only;code_rows");
 
+// The review value of each file by its key. The status file can list many files; a hash
+// keeps the lookup per record constant. The first entry of a key wins, as in a linear lookup.
+QHash<QString, QString> review_values(const QString& root)
+{
+    const ReviewStatuses statuses = ReviewStatusStore(root).load_review_statuses();
+    QHash<QString, QString> by_key;
+    by_key.reserve(statuses.size());
+    for (const ReviewStatusEntry& entry : statuses) {
+        if (!by_key.contains(entry.key))
+            by_key.insert(entry.key, entry.value);
+    }
+    return by_key;
+}
+
+AuditRow row_of(const InstructionRecord& record, const ContrastMetrics& metrics,
+                const QHash<QString, QString>& by_key, const QString& lang)
+{
+    const QString key = review_key(&record);
+    AuditRow row;
+    row.source = record.project;
+    row.project = record.project;
+    row.title = record.title;
+    row.path = key;
+    row.review = ReviewStatusStore::review_to_display(by_key.value(key, REVIEW_UNREVIEWED), lang);
+    row.ampel = metrics.ampel;
+    row.coverage = metrics.coverage;
+    row.original = metrics.original;
+    row.covered = metrics.covered;
+    row.critical = metrics.critical;
+    row.left_only = metrics.left_only;
+    row.right_only = metrics.right_only;
+    row.code_rows = metrics.code_rows;
+    return row;
+}
+
 }  // namespace
 
 QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QString& root, const QString& lang)
@@ -48,15 +84,7 @@ QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QStrin
 std::optional<QList<AuditRow>> audit_rows(const QList<InstructionRecord>& records, const QString& root,
                                           const QString& lang, const WorkProgress& progress)
 {
-    const ReviewStatuses statuses = ReviewStatusStore(root).load_review_statuses();
-    // The status file can list many files; a hash keeps the lookup per record constant.
-    // The first entry of a key wins, as in a linear lookup.
-    QHash<QString, QString> by_key;
-    by_key.reserve(statuses.size());
-    for (const ReviewStatusEntry& entry : statuses) {
-        if (!by_key.contains(entry.key))
-            by_key.insert(entry.key, entry.value);
-    }
+    const QHash<QString, QString> by_key = review_values(root);
 
     // The contrast of each record is independent of every other and takes nearly all of
     // the report's time, so it is computed on all cores; the rows keep catalogue order.
@@ -85,25 +113,39 @@ std::optional<QList<AuditRow>> audit_rows(const QList<InstructionRecord>& record
 
     QList<AuditRow> rows;
     rows.reserve(records.size());
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        const InstructionRecord& record = records[i];
-        const ContrastMetrics& metrics = all_metrics[static_cast<std::size_t>(i)];
-        const QString key = review_key(&record);
-        AuditRow row;
-        row.source = record.project;
-        row.project = record.project;
-        row.title = record.title;
-        row.path = key;
-        row.review = ReviewStatusStore::review_to_display(by_key.value(key, REVIEW_UNREVIEWED), lang);
-        row.ampel = metrics.ampel;
-        row.coverage = metrics.coverage;
-        row.original = metrics.original;
-        row.covered = metrics.covered;
-        row.critical = metrics.critical;
-        row.left_only = metrics.left_only;
-        row.right_only = metrics.right_only;
-        row.code_rows = metrics.code_rows;
-        rows.append(std::move(row));
+    for (qsizetype i = 0; i < records.size(); ++i)
+        rows.append(row_of(records[i], all_metrics[static_cast<std::size_t>(i)], by_key, lang));
+    return rows;
+}
+
+QList<AuditRow> audit_rows_of_root(const QString& root, const QString& lang)
+{
+    // By the file's place among the project files; nothing where a file could not be read.
+    std::vector<std::optional<ContrastMetrics>> project_metrics;
+    ProjectVisitor visitor;
+    visitor.start = [&](const QList<InstructionRecord>&, qsizetype project_files) {
+        project_metrics.resize(static_cast<std::size_t>(project_files));
+    };
+    visitor.visit = [&](qsizetype place, const InstructionRecord* record) {
+        if (record)
+            project_metrics[static_cast<std::size_t>(place)] = semantic_contrast_metrics(*record);
+        return false;
+    };
+    Catalogue catalogue;
+    _build_data(catalogue, root, CatalogueContent::TextsOnly, {}, visitor);
+
+    // The central files kept their texts; they come first in the catalogue.
+    QList<InstructionRecord> central;
+    for (const InstructionRecord& record : catalogue.records) {
+        if (record.is_central())
+            central << record;
+    }
+    QList<AuditRow> rows = audit_rows(central, root, lang);
+    const QHash<QString, QString> by_key = review_values(root);
+    qsizetype next = central.size();
+    for (const std::optional<ContrastMetrics>& metrics : project_metrics) {
+        if (metrics)
+            rows.append(row_of(catalogue.records[next++], *metrics, by_key, lang));
     }
     return rows;
 }

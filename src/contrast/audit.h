@@ -39,6 +39,11 @@ QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QStrin
 std::optional<QList<AuditRow>> audit_rows(const QList<InstructionRecord>& records, const QString& root,
                                           const QString& lang, const WorkProgress& progress);
 
+// The rows of the root as it is read: each project file's contrast is computed on the
+// thread that read it, and its text is not kept. The same rows as audit_rows over a
+// catalogue of `root`.
+QList<AuditRow> audit_rows_of_root(const QString& root, const QString& lang);
+
 // The exact bytes of a report file, so the window's export and the command line agree.
 QByteArray audit_json(const QList<AuditRow>& rows);
 QByteArray audit_csv(const QList<AuditRow>& rows);

@@ -149,7 +149,10 @@ void TestAudit::golden_reports()
     });
 
     const Catalogue catalogue = build_catalogue(root.path());
-    const QByteArray actual = audit_report(audit_rows(catalogue.records, root.path(), lang), format, lang);
+    const QList<AuditRow> rows = audit_rows(catalogue.records, root.path(), lang);
+    // The command line reads the root and computes the rows as it goes, keeping no texts.
+    QCOMPARE(audit_rows_of_root(root.path(), lang), rows);
+    const QByteArray actual = audit_report(rows, format, lang);
 
     // JSON and HTML go through write_text (platform line ends); CSV always uses CR LF.
     QByteArray expected_native = actual;
