@@ -6,6 +6,8 @@
 #include "contrast/sequence_ratio.h"
 #include "contrast/token_scan.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -15,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <thread>
 #include <vector>
 
 namespace leitkern {
@@ -325,6 +328,14 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         }
     };
     compute_in_order(qsizetype(n), 256, rank_tokens, count_and_chain);
+    // The order of the centres needs the inputs alone; it is sorted on a second core while
+    // this one lays out the postings.
+    std::vector<int> order;
+    std::thread ordering([&] { order = centre_order(inputs); });
+    const auto join_ordering = qScopeGuard([&] {
+        if (ordering.joinable())
+            ordering.join();
+    });
     raw.clear();
     for (size_t t = 1; t < list_start.size(); ++t)
         list_start[t] += list_start[t - 1];
@@ -346,7 +357,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                          [](const Posting& a, const Posting& b) { return a.tokens < b.tokens; });
     }
 
-    const std::vector<int> order = centre_order(inputs);
+    ordering.join();
     const std::vector<int> position = positions_of(order);
     // Per wording, a tag, which is all the probe loop reads for most listed wordings (the
     // tags of all wordings stay in the cache, their states would not): PLACED once it is a
