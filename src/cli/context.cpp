@@ -17,8 +17,10 @@ void Context::print_line(const QString& text)
 
 Catalogue& Context::catalogue()
 {
+    // No command reads the compare lines of every file: the repetitions make the ones they
+    // need in their own pass over the lines.
     if (!catalogue_)
-        catalogue_ = build_catalogue(root);
+        catalogue_ = build_catalogue(root, CatalogueContent::Deferred);
     return *catalogue_;
 }
 
