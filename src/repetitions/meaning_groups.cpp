@@ -18,6 +18,11 @@
 #include <string_view>
 #include <unordered_map>
 #include <thread>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace leitkern {
@@ -359,37 +364,57 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
 
     ordering.join();
     const std::vector<int> position = positions_of(order);
-    // Per wording, a tag, which is all the probe loop reads for most listed wordings (the
-    // tags of all wordings stay in the cache, their states would not): PLACED once it is a
-    // centre or a member; otherwise whether it was met for the present centre, and whether
-    // it is decided (taken or ruled out) for it. A tag names its centre, so nothing is
-    // cleared between centres. The state (tokens met in both prefixes so far, positions of
-    // the last one met) is read only for candidates still open.
-    constexpr int PLACED = -1;
+    // The greedy pass is sequential in effect, each centre taking the wordings still free,
+    // but its searches are not: the candidates of a centre are searched for on any core
+    // against the wordings free at that moment, and taken in centre order on this thread,
+    // where the centre itself and each candidate placed in the meantime are dropped.
+    // Wordings only ever become placed, so what is left of a search is exactly what the
+    // sequential pass would have found. The lists are therefore only read.
+    std::vector<std::atomic<std::uint8_t>> placed(n);
+    const auto is_placed = [&](int input) { return placed[size_t(input)].load(std::memory_order_relaxed) != 0; };
+    // Per core, a tag per wording, which is all the probe loop reads for most listed
+    // wordings (the tags of all wordings stay in the cache, their states would not): whether
+    // it was met for the present centre, and whether it is decided (taken or ruled out) for
+    // it. A tag names its centre, so nothing is cleared between centres. The state (tokens
+    // met in both prefixes so far, positions of the last one met) is read only for
+    // candidates still open.
     struct State {
         int met = 0;
         int last_centre = 0;
         int last_other = 0;
     };
-    std::vector<int> tag(n, 0);
-    std::vector<State> state(n);
-    std::vector<int> touched;
-    PreparedRight centre_right;
-    QList<MeaningGroup> groups;
-    for (int centre : order) {
-        if (tag[size_t(centre)] == PLACED)
-            continue;
-        tag[size_t(centre)] = PLACED;
+    struct Scratch {
+        std::vector<int> tag;
+        std::vector<State> state;
+        std::vector<int> touched;
+        PreparedRight centre_right;
+    };
+    std::mutex scratch_lock;
+    std::unordered_map<std::thread::id, std::unique_ptr<Scratch>> scratches;
+    const auto scratch_here = [&]() -> Scratch& {
+        const std::lock_guard<std::mutex> lock(scratch_lock);
+        std::unique_ptr<Scratch>& mine = scratches[std::this_thread::get_id()];
+        if (!mine) {
+            mine = std::make_unique<Scratch>();
+            mine->tag.assign(n, 0);
+            mine->state.resize(n);
+        }
+        return *mine;
+    };
+    // The wordings free now that could join `centre`'s group.
+    const auto search = [&](int centre, Scratch& scratch) {
+        QList<MeaningMember> members;
         const Prepared& c = prepared[size_t(centre)];
-        if (c.key.empty())
-            continue;
+        std::vector<int>& tag = scratch.tag;
+        std::vector<State>& state = scratch.state;
+        std::vector<int>& touched = scratch.touched;
         // Every wording is a centre at most once, so 2 * centre + 2 never repeats.
         const int open = 2 * centre + 2;
         const int decided = open + 1;
-        QList<MeaningMember> members;
+        tag[size_t(centre)] = decided;
         touched.clear();
         for (int other = same_key.at(c.key); other >= 0; other = next_same[size_t(other)]) {
-            if (tag[size_t(other)] == PLACED)
+            if (other == centre || is_placed(other))
                 continue;
             tag[size_t(other)] = decided;
             members << MeaningMember{other, 1.0};
@@ -408,27 +433,26 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // the shorter rest after this meeting (the positional filter of prefix joins). A
         // candidate that cannot reach the floor or the threshold is ruled out at once.
         for (int k = 0; k < c.prefix; ++k) {
-            // Wordings already placed leave the list, so long lists shrink as groups form.
             const auto token = size_t(c.tokens[size_t(k)]);
-            Posting* const list = postings.data() + list_start[token];
+            const Posting* const list = postings.data() + list_start[token];
             const size_t size = list_size[token];
             const int fewest = (int(c.tokens.size()) + 1) / 2;
             const int most = 2 * int(c.tokens.size());
-            const size_t first = size_t(std::partition_point(list, list + size, [&](const Posting& p) {
-                                            return p.tokens < fewest;
-                                        }) - list);
-            const size_t last = size_t(std::partition_point(list + first, list + size, [&](const Posting& p) {
-                                           return p.tokens <= most;
-                                       }) - list);
-            size_t kept = first;
-            for (size_t e = first; e < last; ++e) {
-                const Posting p = list[e];
+            const Posting* const first = std::partition_point(list, list + size, [&](const Posting& p) {
+                return p.tokens < fewest;
+            });
+            const Posting* const last = std::partition_point(first, list + size, [&](const Posting& p) {
+                return p.tokens <= most;
+            });
+            for (const Posting* e = first; e < last; ++e) {
+                const Posting p = *e;
                 int& t = tag[size_t(p.input)];
-                if (t == PLACED)
-                    continue;
-                list[kept++] = p;
                 if (t == decided)
                     continue;
+                if (is_placed(p.input)) {
+                    t = decided;
+                    continue;
+                }
                 const bool fresh = t != open;
                 const int met = fresh ? 0 : state[size_t(p.input)].met;
                 const size_t rest = std::min(c.tokens.size() - size_t(k), size_t(p.tokens - p.position)) - 1;
@@ -443,12 +467,6 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                     touched.push_back(p.input);
                 }
                 state[size_t(p.input)] = State{met + 1, k, p.position};
-            }
-            // The list closes up behind the wordings that left it; the part past the range
-            // is usually short, since few wordings have many tokens.
-            if (kept < last) {
-                std::copy(list + last, list + size, list + kept);
-                list_size[token] = size - (last - kept);
             }
         }
         // The centre is the right-hand text of every sequence ratio it takes part in, so
@@ -481,22 +499,75 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             const double total = double(m.key.size() + c.key.size());
             if (ratio > jaccard) {
                 if (!centre_indexed) {
-                    centre_right = prepare_right(c.key);
+                    scratch.centre_right = prepare_right(c.key);
                     centre_indexed = true;
                 }
-                if (centre_right.words_per_mask <= LCS_BOUND_MAX_WORDS)
-                    ratio = std::min(ratio, 2.0 * double(common_subsequence_length(m.key, centre_right)) / total);
+                if (scratch.centre_right.words_per_mask <= LCS_BOUND_MAX_WORDS)
+                    ratio = std::min(ratio, 2.0 * double(common_subsequence_length(m.key, scratch.centre_right)) /
+                                                total);
             }
             double similarity = jaccard;
             if (ratio > jaccard && ratio >= PAIR_THRESHOLD)
-                similarity = std::max(jaccard, 2.0 * double(sequence_matches(m.key, centre_right)) / total);
+                similarity = std::max(jaccard, 2.0 * double(sequence_matches(m.key, scratch.centre_right)) / total);
             if (similarity >= PAIR_THRESHOLD)
                 members << MeaningMember{other, similarity};
         }
-        for (const MeaningMember& member : members)
-            tag[size_t(member.input)] = PLACED;
-        if (!members.isEmpty())
-            groups << make_group(centre, members, position);
+        return members;
+    };
+
+    // A search is only kept for a centre still free when it was made. The centres go in
+    // batches: between two, the lists the last batch read close up behind the wordings
+    // placed meanwhile, so long lists shrink as groups form (no search reads them then).
+    constexpr qsizetype BATCH = 256;
+    std::vector<std::optional<QList<MeaningMember>>> searched(static_cast<size_t>(BATCH));
+    std::vector<qsizetype> list_read(list_size.size(), -1);
+    std::vector<size_t> to_close;
+    QList<MeaningGroup> groups;
+    for (qsizetype batch = 0; batch * BATCH < qsizetype(order.size()); ++batch) {
+        const qsizetype begin = batch * BATCH;
+        const qsizetype count = std::min<qsizetype>(BATCH, qsizetype(order.size()) - begin);
+        to_close.clear();
+        compute_in_order(
+            count, 1,
+            [&](qsizetype i) {
+                const int centre = order[size_t(begin + i)];
+                if (!is_placed(centre) && !prepared[size_t(centre)].key.empty())
+                    searched[size_t(i)] = search(centre, scratch_here());
+            },
+            [&](qsizetype i) {
+                const int centre = order[size_t(begin + i)];
+                std::optional<QList<MeaningMember>> candidates = std::exchange(searched[size_t(i)], {});
+                if (candidates) {
+                    const Prepared& c = prepared[size_t(centre)];
+                    for (int k = 0; k < c.prefix; ++k) {
+                        const auto token = size_t(c.tokens[size_t(k)]);
+                        if (list_read[token] != batch) {
+                            list_read[token] = batch;
+                            to_close.push_back(token);
+                        }
+                    }
+                }
+                if (is_placed(centre))
+                    return;
+                placed[size_t(centre)].store(1, std::memory_order_relaxed);
+                if (!candidates)
+                    return;
+                QList<MeaningMember> members;
+                for (const MeaningMember& member : *candidates) {
+                    if (!is_placed(member.input))
+                        members << member;
+                }
+                for (const MeaningMember& member : members)
+                    placed[size_t(member.input)].store(1, std::memory_order_relaxed);
+                if (!members.isEmpty())
+                    groups << make_group(centre, members, position);
+            });
+        for (const size_t token : to_close) {
+            Posting* const list = postings.data() + list_start[token];
+            list_size[token] = size_t(std::remove_if(list, list + list_size[token], [&](const Posting& p) {
+                                          return is_placed(p.input);
+                                      }) - list);
+        }
     }
     return groups;
 }

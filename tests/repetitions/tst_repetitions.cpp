@@ -217,15 +217,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<bool>("long_wordings");
+        QTest::addColumn<int>("count");  // 0: between 20 and 80
         for (quint32 seed = 1; seed <= 60; ++seed)
-            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false;
+            QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed << false << 0;
         for (quint32 seed = 61; seed <= 90; ++seed)
-            QTest::newRow(qPrintable(QStringLiteral("long, seed %1").arg(seed))) << seed << true;
+            QTest::newRow(qPrintable(QStringLiteral("long, seed %1").arg(seed))) << seed << true << 0;
+        // Enough centres for several rounds of searches, with lists closed up between them.
+        for (quint32 seed = 91; seed <= 93; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("many, seed %1").arg(seed))) << seed << false << 1500;
     }
     void indexed_search_finds_the_exhaustive_groups()
     {
         QFETCH(quint32, seed);
         QFETCH(bool, long_wordings);
+        QFETCH(int, count);
         static const QStringList many_words = [] {
             QStringList list;
             for (int k = 0; k < 400; ++k)
@@ -275,7 +280,8 @@ private Q_SLOTS:
         QRandomGenerator random(seed);
         QList<QString> base;
         QList<MeaningInput> inputs;
-        const int count = 20 + int(random.bounded(60));
+        if (count == 0)
+            count = 20 + int(random.bounded(60));
         QSet<QString> seen;
         while (inputs.size() < count) {
             QString wording;
