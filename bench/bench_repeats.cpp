@@ -1,5 +1,7 @@
 // Times the repetitions analysis of an instruction root against the catalogue build of the
-// same root (warm cache) and reports the peak memory. Usage: bench_repeats ROOT [ROUNDS]
+// same root (warm cache) and reports the peak memory. Both as the window and the command
+// line run them: the catalogue is read without compare lines, and the analysis makes them
+// in its pass over the lines. Usage: bench_repeats ROOT [ROUNDS]
 #include "catalogue/catalogue.h"
 #include "repetitions/repetitions.h"
 
@@ -30,7 +32,7 @@ int main(int argc, char* argv[])
     for (int round = 0; round < rounds; ++round) {
         QElapsedTimer t;
         t.start();
-        catalogue = build_catalogue(root);
+        catalogue = build_catalogue(root, CatalogueContent::Deferred);
         best_build = std::min(best_build, t.nsecsElapsed() / 1e6);
         t.restart();
         rows = repeat_rows(catalogue);
