@@ -310,7 +310,7 @@ std::u32string code_points(const QString& s)
 // read_text through one buffer per thread: a fresh buffer per file costs page faults
 // that take longer than the reading itself. Anything unusual takes the ordinary path,
 // which also reports the failure.
-QString read_text_reusing(const QString& path)
+QString read_text_reusing(const QString& path, const std::function<bool(QByteArrayView)>& decode = {})
 {
 #ifdef Q_OS_UNIX
     thread_local QByteArray buffer;
@@ -339,6 +339,8 @@ QString read_text_reusing(const QString& path)
         ::close(fd);
         if (ok) {
             buffer.resize(size);
+            if (decode && !decode(buffer))
+                return QString();
             return decode_text(buffer);
         }
     }
@@ -626,7 +628,10 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
             }
             QString text;
             try {
-                text = read_text_reusing(paths[i]);
+                if (visitor.wants_text)
+                    text = read_text_reusing(paths[i], [&](QByteArrayView bytes) { return visitor.wants_text(i, bytes); });
+                else
+                    text = read_text_reusing(paths[i]);
             } catch (const FileError&) {
                 if (visitor.visit)
                     visitor.visit(i, nullptr);

@@ -130,6 +130,9 @@ struct ProjectVisitor {
     // null when the file could not be read (it is left out); any thread, any order. False:
     // the record keeps no text.
     std::function<bool(qsizetype place, const InstructionRecord* record)> visit;
+    // Optional, asked before a project file read is decoded, with its bytes: false lists
+    // the file with an empty text, undecoded (visit still sees it).
+    std::function<bool(qsizetype place, QByteArrayView bytes)> wants_text;
 };
 
 // Appends the root's files to `catalogue` (callers clear it first where needed). False when

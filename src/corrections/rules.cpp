@@ -449,6 +449,89 @@ unsigned lowered_contains(const char16_t* t, qsizetype n, const Pattern* pattern
     return found;
 }
 
+// Whether the text `bytes` decode to (decode_text, in any of its ways) can hold one of the
+// plain patterns in its lower-cased view. Every way of decoding turns ASCII bytes into the
+// same characters and everything else into characters that are not ASCII, and only the
+// Kelvin sign and the capital I with dot lower-case to an ASCII letter; so a match in the
+// text is a match in the bytes, with A-Z folded, unless those two are encoded in them.
+// False therefore means no match for certain; true may be wrong, and the text decides.
+bool bytes_may_hold(QByteArrayView bytes, const Pattern* patterns, int count)
+{
+    // The patterns, A-Z folded, and the UTF-8 of the Kelvin sign and the capital I with
+    // dot, exactly, all looked for in one pass.
+    struct Needle {
+        unsigned char p[16];
+        qsizetype m = 0;
+        bool folded = true;
+    };
+    Needle needles[10];
+    int needling = 0;
+    for (int k = 0; k < count; ++k) {
+        const Pattern& pattern = patterns[k];
+        if (pattern.m == 0)
+            continue;
+        // A longer pattern is looked for by its first sixteen characters.
+        Needle& needle = needles[needling++];
+        needle.m = std::min<qsizetype>(pattern.m, 16);
+        for (qsizetype j = 0; j < needle.m; ++j)
+            needle.p[j] = static_cast<unsigned char>(pattern.p[j]);
+    }
+    needles[needling++] = Needle{{0xE2, 0x84, 0xAA}, 3, false};
+    needles[needling++] = Needle{{0xC4, 0xB0}, 2, false};
+    const auto* t = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    const auto matches_at = [&](qsizetype at, const Needle& needle) {
+        for (qsizetype j = 0; j < needle.m; ++j) {
+            const unsigned char c = t[at + j];
+            const unsigned char low = needle.folded && c >= 'A' && c <= 'Z' ? c + 32 : c;
+            if (low != needle.p[j])
+                return false;
+        }
+        return true;
+    };
+    qsizetype longest = 0;
+    for (int q = 0; q < needling; ++q)
+        longest = std::max(longest, needles[q].m);
+    qsizetype at = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    // Sixteen windows at a time: a candidate's first and last byte equal the needle's,
+    // folded (OR 0x20) where the needle is; the exact test refuses what the fold let through.
+    struct Probe {
+        __m128i first, last, fold;
+    };
+    Probe probes[10];
+    for (int q = 0; q < needling; ++q) {
+        const Needle& needle = needles[q];
+        const char fold = needle.folded ? 0x20 : 0;
+        probes[q] = {_mm_set1_epi8(char(needle.p[0] | fold)), _mm_set1_epi8(char(needle.p[needle.m - 1] | fold)),
+                     _mm_set1_epi8(fold)};
+    }
+    for (; at + (longest - 1) + 16 <= n; at += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+        for (int q = 0; q < needling; ++q) {
+            const Needle& needle = needles[q];
+            const Probe& probe = probes[q];
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + needle.m - 1));
+            unsigned candidates = unsigned(_mm_movemask_epi8(
+                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, probe.fold), probe.first),
+                              _mm_cmpeq_epi8(_mm_or_si128(b, probe.fold), probe.last))));
+            while (candidates != 0) {
+                if (matches_at(at + std::countr_zero(candidates), needle))
+                    return true;
+                candidates &= candidates - 1;
+            }
+        }
+    }
+#endif
+    for (; at < n; ++at) {
+        for (int q = 0; q < needling; ++q) {
+            if (at + needles[q].m <= n && matches_at(at, needles[q]))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool is_lower_ascii(const QString& pattern)
 {
     if (pattern.isEmpty())
@@ -496,6 +579,18 @@ unsigned _contains_lowered_each(const QString& text, const QStringList& patterns
     }
     return found | lowered_contains(reinterpret_cast<const char16_t*>(text.constData()), text.size(), plain,
                                     int(patterns.size()));
+}
+
+bool _bytes_may_hold_lowered(QByteArrayView bytes, const QStringList& patterns)
+{
+    Q_ASSERT(patterns.size() <= 8);
+    Pattern plain[8];
+    for (qsizetype k = 0; k < patterns.size(); ++k) {
+        if (!is_lower_ascii(patterns[k]))
+            return true;
+        plain[k] = pattern_of(patterns[k]);
+    }
+    return bytes_may_hold(bytes, plain, int(patterns.size()));
 }
 
 QString _central_text(const QList<InstructionRecord>& records, const QString& name)
@@ -606,11 +701,16 @@ ProjectVisitor ContradictionSearch::visitor()
             state->found.assign(size_t(project_files), {});
         },
         [state](qsizetype place, const InstructionRecord* record) {
-            if (!record)
+            // A file whose bytes cannot hold a word of the stances comes undecoded, with no
+            // text; it has no issues.
+            if (!record || record->text.isEmpty())
                 return false;
             QList<ContradictionIssue>& found = state->found[size_t(place)];
             add_project_issues(found, *record, *state->central);
             return !found.isEmpty();
+        },
+        [state](qsizetype, QByteArrayView bytes) {
+            return !state->central->words.isEmpty() && _bytes_may_hold_lowered(bytes, state->central->words);
         },
     };
 }

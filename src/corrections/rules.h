@@ -46,6 +46,9 @@ bool _contains_lowered(const QString& text, const QString& pattern);
 // _contains_lowered for up to eight patterns in one pass over the text: bit k of the
 // result answers for patterns[k].
 unsigned _contains_lowered_each(const QString& text, const QStringList& patterns);
+// Whether the text `bytes` decode to can contain one of `patterns` in its lower-cased view;
+// false for certain, true when it may (a pattern that is not plain lower-case ASCII always may).
+bool _bytes_may_hold_lowered(QByteArrayView bytes, const QStringList& patterns);
 // For tests: the two searches above take the baseline blocks of eight units even where the
 // processor has wider registers.
 void _search_narrow_blocks(bool narrow);

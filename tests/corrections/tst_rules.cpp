@@ -109,6 +109,7 @@ private Q_SLOTS:
     void project_rules_data();
     void project_rules();
     void search_while_reading_finds_what_the_catalogue_gives();
+    void bytes_that_cannot_hold_a_word_decode_to_texts_without_it();
     void project_rule_fields();
     void all_project_rules_in_rule_order();
     void combined_central_text_includes_every_file();
@@ -487,6 +488,39 @@ void TestRules::search_while_reading_finds_what_the_catalogue_gives()
         }
     }
     QCOMPARE(kept, (QStringList{"alpha/AGENTS.md", "alpha/docs/app-anweisung.md", "beta/AGENTS.md"}));
+}
+
+void TestRules::bytes_that_cannot_hold_a_word_decode_to_texts_without_it()
+{
+    // Random bytes from pieces that decode to the words' letters in every way: either
+    // case, the Kelvin sign and the capital I with dot (UTF-8), code page 1252 letters,
+    // broken sequences, a byte-order mark, line ends inside a word.
+    const QList<QByteArray> pieces{"k",  "K",  "e",        "E",        "i",  "I",  "n",    " ",    "%", "a",
+                                   "A",  "p",  "P",        "d",        "t",  "\r", "\r\n", "\n",   "\xE2\x84\xAA",
+                                   "\xC4\xB0", "\xC4", "\xB0", "\xE2\x84", "\xFC", "\xC3\xBC", "\xEF\xBB\xBF", "\x80",
+                                   "powershell", "POWERSHELL", "%APPDATA%", "keine nachfragen", "keine nachfrage"};
+    const QList<QStringList> sets{{"%appdata%", "keine nachfragen", "powershell"}, {"ki", "pa"}, {"ein i", "%a"}};
+    std::uint32_t seed = 4242;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int ruled_out = 0;
+    for (int round = 0; round < 20000; ++round) {
+        QByteArray bytes;
+        const int length = int(next() >> 27);
+        for (int i = 0; i < length; ++i)
+            bytes += pieces[int((next() >> 16) % pieces.size())];
+        for (const QStringList& words : sets) {
+            if (_bytes_may_hold_lowered(bytes, words))
+                continue;
+            ++ruled_out;
+            if (_contains_lowered_each(decode_text(bytes), words) != 0)
+                QFAIL(qPrintable(QStringLiteral("bytes %1, words %2")
+                                     .arg(QString::fromLatin1(bytes.toHex()), words.join(QLatin1Char(',')))));
+        }
+    }
+    // The test rules out most texts, or it would spare nothing.
+    QVERIFY(ruled_out > 10000);
+    // A word that is not plain lower-case ASCII is always looked for in the text.
+    QVERIFY(_bytes_may_hold_lowered("nichts", {QStringLiteral("grün")}));
 }
 
 void TestRules::project_rule_fields()
