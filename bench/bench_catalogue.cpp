@@ -93,8 +93,8 @@ int main(int argc, char* argv[])
             ensure_compare_lines(window, largest);
             shown_line = QString::asprintf("compare lines of the largest file when shown: %.1f ms (%lld "
                                            "characters)\n",
-                                            shown.nsecsElapsed() / 1e6,
-                                            static_cast<long long>(window.records[largest].text.size()));
+                                           shown.nsecsElapsed() / 1e6,
+                                           static_cast<long long>(window.records[largest].text.size()));
         }
     }
     // Where the time goes, one pass each.

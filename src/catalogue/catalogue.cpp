@@ -538,7 +538,8 @@ bool CentralLookup::contains(std::u32string_view normal) const
     return to_latin1(normal, latin1) ? latin1_.contains(latin1) : points_.contains(normal);
 }
 
-QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central, std::vector<QString>* forms)
+QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central,
+                                  std::vector<QString>* forms)
 {
     QList<CompareLine> out;
     const QStringView whole(text);
@@ -629,7 +630,8 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
             QString text;
             try {
                 if (visitor.wants_text)
-                    text = read_text_reusing(paths[i], [&](QByteArrayView bytes) { return visitor.wants_text(i, bytes); });
+                    text = read_text_reusing(
+                        paths[i], [&](QByteArrayView bytes) { return visitor.wants_text(i, bytes); });
                 else
                     text = read_text_reusing(paths[i]);
             } catch (const FileError&) {

@@ -8,8 +8,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <optional>
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 

@@ -9,9 +9,9 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <functional>
 #include <optional>
-#include <bit>
 #include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -369,8 +369,9 @@ struct Pattern {
 };
 
 #if defined(__SSE2__) || defined(_M_X64)
-// A block of windows at a time (eight units a register with SSE2, sixteen with AVX2) for every pattern named by a bit of `open` (each of two units at
-// least, none longer than `longest`), the text read once for all of them: a window is a
+// A block of windows at a time (eight units a register with SSE2, sixteen with AVX2) for
+// every pattern named by a bit of `open` (each of two units at least, none longer than
+// `longest`), the text read once for all of them: a window is a
 // candidate when its first and its last unit can lower-case to the pattern's first and
 // last character. OR-ing 0x20 folds A-Z onto a-z (and some other units onto something
 // else, which the exact check then refuses); the Kelvin sign and the dotted capital I are
@@ -379,12 +380,30 @@ struct Pattern {
 namespace sse2 {
 using Block = __m128i;
 constexpr qsizetype UNITS = 8;
-inline Block load(const char16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline Block set1(short unit) { return _mm_set1_epi16(unit); }
-inline Block equal(Block a, Block b) { return _mm_cmpeq_epi16(a, b); }
-inline Block either(Block a, Block b) { return _mm_or_si128(a, b); }
-inline Block both(Block a, Block b) { return _mm_and_si128(a, b); }
-inline unsigned byte_mask(Block a) { return unsigned(_mm_movemask_epi8(a)); }
+inline Block load(const char16_t* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline Block set1(short unit)
+{
+    return _mm_set1_epi16(unit);
+}
+inline Block equal(Block a, Block b)
+{
+    return _mm_cmpeq_epi16(a, b);
+}
+inline Block either(Block a, Block b)
+{
+    return _mm_or_si128(a, b);
+}
+inline Block both(Block a, Block b)
+{
+    return _mm_and_si128(a, b);
+}
+inline unsigned byte_mask(Block a)
+{
+    return unsigned(_mm_movemask_epi8(a));
+}
 #include "corrections/lowered_search_blocks.inc"
 }  // namespace sse2
 
@@ -394,12 +413,30 @@ inline unsigned byte_mask(Block a) { return unsigned(_mm_movemask_epi8(a)); }
 namespace avx2 {
 using Block = __m256i;
 constexpr qsizetype UNITS = 16;
-inline Block load(const char16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-inline Block set1(short unit) { return _mm256_set1_epi16(unit); }
-inline Block equal(Block a, Block b) { return _mm256_cmpeq_epi16(a, b); }
-inline Block either(Block a, Block b) { return _mm256_or_si256(a, b); }
-inline Block both(Block a, Block b) { return _mm256_and_si256(a, b); }
-inline unsigned byte_mask(Block a) { return unsigned(_mm256_movemask_epi8(a)); }
+inline Block load(const char16_t* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline Block set1(short unit)
+{
+    return _mm256_set1_epi16(unit);
+}
+inline Block equal(Block a, Block b)
+{
+    return _mm256_cmpeq_epi16(a, b);
+}
+inline Block either(Block a, Block b)
+{
+    return _mm256_or_si256(a, b);
+}
+inline Block both(Block a, Block b)
+{
+    return _mm256_and_si256(a, b);
+}
+inline unsigned byte_mask(Block a)
+{
+    return unsigned(_mm256_movemask_epi8(a));
+}
 #include "corrections/lowered_search_blocks.inc"
 }  // namespace avx2
 #pragma GCC pop_options
@@ -503,8 +540,8 @@ bool bytes_may_hold(QByteArrayView bytes, const Pattern* patterns, int count)
     for (int q = 0; q < needling; ++q) {
         const Needle& needle = needles[q];
         const char fold = needle.folded ? 0x20 : 0;
-        probes[q] = {_mm_set1_epi8(char(needle.p[0] | fold)), _mm_set1_epi8(char(needle.p[needle.m - 1] | fold)),
-                     _mm_set1_epi8(fold)};
+        probes[q] = {_mm_set1_epi8(char(needle.p[0] | fold)),
+                     _mm_set1_epi8(char(needle.p[needle.m - 1] | fold)), _mm_set1_epi8(fold)};
     }
     for (; at + (longest - 1) + 16 <= n; at += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
@@ -512,9 +549,9 @@ bool bytes_may_hold(QByteArrayView bytes, const Pattern* patterns, int count)
             const Needle& needle = needles[q];
             const Probe& probe = probes[q];
             const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + needle.m - 1));
-            unsigned candidates = unsigned(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, probe.fold), probe.first),
-                              _mm_cmpeq_epi8(_mm_or_si128(b, probe.fold), probe.last))));
+            unsigned candidates = unsigned(
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, probe.fold), probe.first),
+                                                _mm_cmpeq_epi8(_mm_or_si128(b, probe.fold), probe.last))));
             while (candidates != 0) {
                 if (matches_at(at + std::countr_zero(candidates), needle))
                     return true;

@@ -10,18 +10,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <numeric>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <thread>
-#include <atomic>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -371,7 +371,9 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     // Wordings only ever become placed, so what is left of a search is exactly what the
     // sequential pass would have found. The lists are therefore only read.
     std::vector<std::atomic<std::uint8_t>> placed(n);
-    const auto is_placed = [&](int input) { return placed[size_t(input)].load(std::memory_order_relaxed) != 0; };
+    const auto is_placed = [&](int input) {
+        return placed[size_t(input)].load(std::memory_order_relaxed) != 0;
+    };
     // Per core, a tag per wording, which is all the probe loop reads for most listed
     // wordings (the tags of all wordings stay in the cache, their states would not): whether
     // it was met for the present centre, and whether it is decided (taken or ruled out) for
@@ -438,12 +440,10 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             const size_t size = list_size[token];
             const int fewest = (int(c.tokens.size()) + 1) / 2;
             const int most = 2 * int(c.tokens.size());
-            const Posting* const first = std::partition_point(list, list + size, [&](const Posting& p) {
-                return p.tokens < fewest;
-            });
-            const Posting* const last = std::partition_point(first, list + size, [&](const Posting& p) {
-                return p.tokens <= most;
-            });
+            const Posting* const first =
+                std::partition_point(list, list + size, [&](const Posting& p) { return p.tokens < fewest; });
+            const Posting* const last =
+                std::partition_point(first, list + size, [&](const Posting& p) { return p.tokens <= most; });
             for (const Posting* e = first; e < last; ++e) {
                 const Posting p = *e;
                 int& t = tag[size_t(p.input)];
@@ -503,12 +503,13 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                     centre_indexed = true;
                 }
                 if (scratch.centre_right.words_per_mask <= LCS_BOUND_MAX_WORDS)
-                    ratio = std::min(ratio, 2.0 * double(common_subsequence_length(m.key, scratch.centre_right)) /
-                                                total);
+                    ratio = std::min(
+                        ratio, 2.0 * double(common_subsequence_length(m.key, scratch.centre_right)) / total);
             }
             double similarity = jaccard;
             if (ratio > jaccard && ratio >= PAIR_THRESHOLD)
-                similarity = std::max(jaccard, 2.0 * double(sequence_matches(m.key, scratch.centre_right)) / total);
+                similarity =
+                    std::max(jaccard, 2.0 * double(sequence_matches(m.key, scratch.centre_right)) / total);
             if (similarity >= PAIR_THRESHOLD)
                 members << MeaningMember{other, similarity};
         }
@@ -564,9 +565,9 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             });
         for (const size_t token : to_close) {
             Posting* const list = postings.data() + list_start[token];
-            list_size[token] = size_t(std::remove_if(list, list + list_size[token], [&](const Posting& p) {
-                                          return is_placed(p.input);
-                                      }) - list);
+            list_size[token] = size_t(std::remove_if(list, list + list_size[token],
+                                                     [&](const Posting& p) { return is_placed(p.input); }) -
+                                      list);
         }
     }
     return groups;

@@ -155,7 +155,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     }
     const auto form_of = [](QString text) {
         const QStringView view(text);
-        const size_t hash = std::hash<std::u16string_view>()(std::u16string_view(view.utf16(), size_t(view.size())));
+        const size_t hash =
+            std::hash<std::u16string_view>()(std::u16string_view(view.utf16(), size_t(view.size())));
         return Form{std::move(text), hash};
     };
     std::vector<std::vector<Form>> forms(static_cast<size_t>(record_count));

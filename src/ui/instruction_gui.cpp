@@ -614,7 +614,8 @@ void InstructionGui::refresh_all_data()
         apply_catalogue(std::move(*fresh));
 }
 
-std::optional<InstructionGui::ReadCatalogue> InstructionGui::read_catalogue(const QString& root, bool cancellable)
+std::optional<InstructionGui::ReadCatalogue> InstructionGui::read_catalogue(const QString& root,
+                                                                            bool cancellable)
 {
     return BusyRunner::compute<ReadCatalogue>(
         root_.get(),
@@ -632,7 +633,8 @@ std::optional<InstructionGui::ReadCatalogue> InstructionGui::read_catalogue(cons
 
 std::optional<QList<ContradictionIssue>> InstructionGui::take_prepared_issues()
 {
-    std::optional<std::pair<QString, QList<ContradictionIssue>>> prepared = std::exchange(prepared_issues_, {});
+    std::optional<std::pair<QString, QList<ContradictionIssue>>> prepared =
+        std::exchange(prepared_issues_, {});
     if (!prepared || prepared->first != ROOT())
         return {};
     return std::move(prepared->second);

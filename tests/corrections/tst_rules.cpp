@@ -1,7 +1,7 @@
-#include "support/temp_root.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/text.h"
 #include "corrections/rules.h"
+#include "support/temp_root.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -495,11 +495,40 @@ void TestRules::bytes_that_cannot_hold_a_word_decode_to_texts_without_it()
     // Random bytes from pieces that decode to the words' letters in every way: either
     // case, the Kelvin sign and the capital I with dot (UTF-8), code page 1252 letters,
     // broken sequences, a byte-order mark, line ends inside a word.
-    const QList<QByteArray> pieces{"k",  "K",  "e",        "E",        "i",  "I",  "n",    " ",    "%", "a",
-                                   "A",  "p",  "P",        "d",        "t",  "\r", "\r\n", "\n",   "\xE2\x84\xAA",
-                                   "\xC4\xB0", "\xC4", "\xB0", "\xE2\x84", "\xFC", "\xC3\xBC", "\xEF\xBB\xBF", "\x80",
-                                   "powershell", "POWERSHELL", "%APPDATA%", "keine nachfragen", "keine nachfrage"};
-    const QList<QStringList> sets{{"%appdata%", "keine nachfragen", "powershell"}, {"ki", "pa"}, {"ein i", "%a"}};
+    const QList<QByteArray> pieces{"k",
+                                   "K",
+                                   "e",
+                                   "E",
+                                   "i",
+                                   "I",
+                                   "n",
+                                   " ",
+                                   "%",
+                                   "a",
+                                   "A",
+                                   "p",
+                                   "P",
+                                   "d",
+                                   "t",
+                                   "\r",
+                                   "\r\n",
+                                   "\n",
+                                   "\xE2\x84\xAA",
+                                   "\xC4\xB0",
+                                   "\xC4",
+                                   "\xB0",
+                                   "\xE2\x84",
+                                   "\xFC",
+                                   "\xC3\xBC",
+                                   "\xEF\xBB\xBF",
+                                   "\x80",
+                                   "powershell",
+                                   "POWERSHELL",
+                                   "%APPDATA%",
+                                   "keine nachfragen",
+                                   "keine nachfrage"};
+    const QList<QStringList> sets{
+        {"%appdata%", "keine nachfragen", "powershell"}, {"ki", "pa"}, {"ein i", "%a"}};
     std::uint32_t seed = 4242;
     auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
     int ruled_out = 0;
