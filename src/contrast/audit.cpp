@@ -81,13 +81,14 @@ QList<AuditRow> audit_rows(const QList<InstructionRecord>& records, const QStrin
     return *audit_rows(records, root, lang, WorkProgress());
 }
 
-std::optional<QList<AuditRow>> audit_rows(const QList<InstructionRecord>& records, const QString& root,
-                                          const QString& lang, const WorkProgress& progress)
-{
-    const QHash<QString, QString> by_key = review_values(root);
+namespace {
 
-    // The contrast of each record is independent of every other and takes nearly all of
-    // the report's time, so it is computed on all cores; the rows keep catalogue order.
+// The contrast of each record is independent of every other and takes nearly all of the
+// report's time, so it is computed on all cores, in catalogue order. Nothing when
+// `progress` stopped the work.
+std::optional<std::vector<ContrastMetrics>> metrics_of(const QList<InstructionRecord>& records,
+                                                       const WorkProgress& progress)
+{
     std::vector<ContrastMetrics> all_metrics(static_cast<std::size_t>(records.size()));
     std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> finished{0};
@@ -110,11 +111,22 @@ std::optional<QList<AuditRow>> audit_rows(const QList<InstructionRecord>& record
         t.join();
     if (stopped || (progress && !progress(records.size(), records.size())))
         return std::nullopt;
+    return all_metrics;
+}
 
+}  // namespace
+
+std::optional<QList<AuditRow>> audit_rows(const QList<InstructionRecord>& records, const QString& root,
+                                          const QString& lang, const WorkProgress& progress)
+{
+    const QHash<QString, QString> by_key = review_values(root);
+    const std::optional<std::vector<ContrastMetrics>> all_metrics = metrics_of(records, progress);
+    if (!all_metrics)
+        return std::nullopt;
     QList<AuditRow> rows;
     rows.reserve(records.size());
     for (qsizetype i = 0; i < records.size(); ++i)
-        rows.append(row_of(records[i], all_metrics[static_cast<std::size_t>(i)], by_key, lang));
+        rows.append(row_of(records[i], (*all_metrics)[static_cast<std::size_t>(i)], by_key, lang));
     return rows;
 }
 
@@ -135,14 +147,16 @@ QList<AuditRow> audit_rows_of_root(const QString& root, const QString& lang)
     _build_data(catalogue, root, CatalogueContent::TextsOnly, {}, visitor);
 
     // The central files kept their texts; they come first in the catalogue.
-    QList<InstructionRecord> central;
-    for (const InstructionRecord& record : catalogue.records) {
-        if (record.is_central())
-            central << record;
-    }
-    QList<AuditRow> rows = audit_rows(central, root, lang);
+    qsizetype centrals = 0;
+    while (centrals < catalogue.records.size() && catalogue.records[centrals].is_central())
+        ++centrals;
+    const std::vector<ContrastMetrics> central_metrics = *metrics_of(catalogue.records.first(centrals), {});
     const QHash<QString, QString> by_key = review_values(root);
-    qsizetype next = central.size();
+    QList<AuditRow> rows;
+    rows.reserve(catalogue.records.size());
+    for (qsizetype i = 0; i < centrals; ++i)
+        rows.append(row_of(catalogue.records[i], central_metrics[static_cast<std::size_t>(i)], by_key, lang));
+    qsizetype next = centrals;
     for (const std::optional<ContrastMetrics>& metrics : project_metrics) {
         if (metrics)
             rows.append(row_of(catalogue.records[next++], *metrics, by_key, lang));
