@@ -167,12 +167,18 @@ void TestRules::contains_lowered()
     QCOMPARE(lower_text(text).contains(pattern), expected);
 }
 
-void TestRules::contains_lowered_agrees_with_lower_text_data()
+// The searches run with the blocks of sixteen units where the processor has them, and with
+// the baseline's of eight.
+static void add_block_widths()
 {
-    // The blocks of sixteen units where the processor has them, and the baseline's of eight.
     QTest::addColumn<bool>("narrow");
     QTest::newRow("widest blocks") << false;
     QTest::newRow("blocks of eight") << true;
+}
+
+void TestRules::contains_lowered_agrees_with_lower_text_data()
+{
+    add_block_widths();
 }
 
 void TestRules::contains_lowered_agrees_with_lower_text()
@@ -204,10 +210,7 @@ void TestRules::contains_lowered_agrees_with_lower_text()
 
 void TestRules::contains_lowered_each_agrees_with_one_pattern_at_a_time_data()
 {
-    // The blocks of sixteen units where the processor has them, and the baseline's of eight.
-    QTest::addColumn<bool>("narrow");
-    QTest::newRow("widest blocks") << false;
-    QTest::newRow("blocks of eight") << true;
+    add_block_widths();
 }
 
 void TestRules::contains_lowered_each_agrees_with_one_pattern_at_a_time()
