@@ -3,7 +3,6 @@
 #include "app/ordered_work.h"
 #include "catalogue/hash_slots.h"
 #include "catalogue/text.h"
-#include "catalogue/text_core.h"
 #include "repetitions/meaning_groups.h"
 
 #include <QCryptographicHash>
@@ -36,8 +35,8 @@ struct Wording {
 // shared by every row that shows the line (a "same meaning" row lists it twice).
 class Occurrences {
 public:
-    // `lines` holds each counted record's compare lines, the catalogue's or made here.
-    Occurrences(const Catalogue& catalogue, const std::vector<const QList<CompareLine>*>& lines)
+    // `lines` holds each project record's compare lines, made by the analysis.
+    Occurrences(const Catalogue& catalogue, const std::vector<QList<CompareLine>>& lines)
         : catalogue_(catalogue), lines_(lines), texts_(size_t(catalogue.records.size()))
     {
     }
@@ -47,15 +46,15 @@ public:
     void make_room()
     {
         for (size_t r = 0; r < lines_.size(); ++r) {
-            if (lines_[r] && texts_[r].empty())
-                texts_[r].resize(size_t(lines_[r]->size()));
+            if (texts_[r].empty())
+                texts_[r].resize(size_t(lines_[r].size()));
         }
     }
 
     RepeatOccurrence at(const Place& place)
     {
         const InstructionRecord& record = catalogue_.records[place.record];
-        const QList<CompareLine>& lines = *lines_[size_t(place.record)];
+        const QList<CompareLine>& lines = lines_[size_t(place.record)];
         const CompareLine& line = lines[place.line];
         std::vector<QString>& texts = texts_[size_t(place.record)];
         if (texts.empty())
@@ -77,7 +76,7 @@ public:
 
 private:
     const Catalogue& catalogue_;
-    const std::vector<const QList<CompareLine>*>& lines_;
+    const std::vector<QList<CompareLine>>& lines_;
     std::vector<std::vector<QString>> texts_;
 };
 
@@ -135,24 +134,12 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         size_t hash = 0;
     };
     HashSlots index(1 << 16);
-    // Project records of a Deferred build get their compare lines here, in the same pass
-    // over their lines as the normal forms.
+    // The compare lines are made here, in the same pass over each file's lines as the
+    // normal forms, whether or not the catalogue holds them already (a Deferred build has
+    // them only for the files shown); they are the same either way.
     const qsizetype record_count = catalogue.records.size();
-    std::vector<const QList<CompareLine>*> lines(static_cast<size_t>(record_count), nullptr);
-    std::vector<QList<CompareLine>> made(static_cast<size_t>(record_count));
-    std::optional<CentralLookup> central;
-    for (qsizetype r = 0; r < record_count; ++r) {
-        const InstructionRecord& record = catalogue.records[r];
-        if (record.is_central())
-            continue;
-        if (record.compare) {
-            lines[size_t(r)] = &*record.compare;
-        } else {
-            lines[size_t(r)] = &made[size_t(r)];
-            if (!central)
-                central.emplace(catalogue.central_index);
-        }
-    }
+    std::vector<QList<CompareLine>> lines(static_cast<size_t>(record_count));
+    const CentralLookup central(catalogue.central_index);
     const auto form_of = [](QString text) {
         const QStringView view(text);
         const size_t hash =
@@ -162,28 +149,19 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     std::vector<std::vector<Form>> forms(static_cast<size_t>(record_count));
     const auto compute = [&](qsizetype r) {
         const InstructionRecord& record = catalogue.records[r];
-        if (!lines[size_t(r)])
+        if (record.is_central())
             return;
+        thread_local std::vector<QString> made_forms;
+        made_forms.clear();
+        lines[size_t(r)] = _compare_lines(record.text, central, &made_forms);
         std::vector<Form>& out = forms[size_t(r)];
-        if (!record.compare) {
-            thread_local std::vector<QString> made_forms;
-            made_forms.clear();
-            made[size_t(r)] = _compare_lines(record.text, *central, &made_forms);
-            out.reserve(made_forms.size());
-            for (QString& form : made_forms)
-                out.push_back(form_of(std::move(form)));
-            return;
-        }
-        thread_local std::u32string normal;
-        out.reserve(size_t(record.compare->size()));
-        for (const CompareLine& line : *record.compare) {
-            text_core::normal_form(record.line_text(line), normal);
-            out.push_back(form_of(text_core::from_code_points(normal)));
-        }
+        out.reserve(made_forms.size());
+        for (QString& form : made_forms)
+            out.push_back(form_of(std::move(form)));
     };
     const auto gather = [&](qsizetype r) {
         const InstructionRecord& record = catalogue.records[r];
-        if (!lines[size_t(r)])
+        if (record.is_central())
             return;
         auto known = project_ids.constFind(record.project);
         if (known == project_ids.constEnd())
@@ -197,8 +175,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
             });
             if (found == int(wordings.size())) {
                 Wording w;
-                // The catalogue marked the line when it compared it with the central index.
-                w.central = (*lines[size_t(r)])[l].same;
+                // Marked when the line was compared with the central index.
+                w.central = lines[size_t(r)][l].same;
                 w.normalized = std::move(form.text);
                 wordings.push_back(std::move(w));
             }
