@@ -618,14 +618,16 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
     // The records are made on the threads that read them.
     using Loaded = std::optional<InstructionRecord>;
     std::vector<Loaded> loaded(static_cast<std::size_t>(paths.size()));
-    std::atomic<qsizetype> next{0};
     std::atomic<qsizetype> finished{0};
     std::atomic<bool> stopped{false};
-    auto work = [&] {
-        for (qsizetype i = next++; i < paths.size() && !stopped; i = next++) {
+    compute_in_order(
+        paths.size(), 1,
+        [&](qsizetype i) {
+            if (stopped)
+                return;
             if (progress && !progress(finished++, paths.size())) {
                 stopped = true;
-                break;
+                return;
             }
             QString text;
             try {
@@ -637,7 +639,7 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
             } catch (const FileError&) {
                 if (visitor.visit)
                     visitor.visit(i, nullptr);
-                continue;
+                return;
             }
             const QString& path = paths[i];
             Loaded& item = loaded[static_cast<std::size_t>(i)];
@@ -648,16 +650,11 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
                 item->text = QString();
                 item->compare.reset();
             }
-        }
-    };
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const qsizetype helpers = std::min<qsizetype>(cores, paths.size() / 16) - 1;
-    std::vector<std::thread> threads;
-    for (qsizetype t = 0; t < helpers; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
+        },
+        [&](qsizetype i) {
+            if (visitor.taken && !stopped)
+                visitor.taken(i);
+        });
     if (stopped || (progress && !progress(paths.size(), paths.size())))
         return false;
 

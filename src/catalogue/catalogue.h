@@ -133,6 +133,10 @@ struct ProjectVisitor {
     // Optional, asked before a project file read is decoded, with its bytes: false lists
     // the file with an empty text, undecoded (visit still sees it).
     std::function<bool(qsizetype place, QByteArrayView bytes)> wants_text;
+    // Optional, on the calling thread, for each project file in catalogue order, once it
+    // and every file before it were visited. What it throws ends the build and is thrown
+    // again by _build_data.
+    std::function<void(qsizetype place)> taken;
 };
 
 // Appends the root's files to `catalogue` (callers clear it first where needed). False when
@@ -150,8 +154,8 @@ void ensure_compare_lines(Catalogue& catalogue, int index);
 // to `write` in pieces, so the answer never exists as one document.
 void write_catalogue_json(const Catalogue& catalogue, const std::function<void(const QByteArray&)>& write);
 // The same for the root as it is read: each record's JSON is made on the thread that read
-// the file and written once the records before it are, and no text is kept. `write` is
-// called under a lock, from any thread; what it throws ends the run and is thrown again here.
+// the file and written, on the calling thread, once the records before it are; no text is
+// kept. What `write` throws ends the run and is thrown again here.
 void stream_catalogue_json(const QString& root, const std::function<void(const QByteArray&)>& write);
 
 // Finds the record for a FILE argument: absolute path equality (case-insensitive on Windows).

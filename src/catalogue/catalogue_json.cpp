@@ -1,8 +1,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/json_stream.h"
 
-#include <exception>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -52,61 +50,6 @@ QByteArray element_of(const InstructionRecord& record)
     return element;
 }
 
-// Hands the pieces of the list to `write` in order, whichever thread finishes one: a piece
-// is written as soon as every piece before it is.
-class OrderedPieces {
-public:
-    explicit OrderedPieces(const std::function<void(const QByteArray&)>& write) : write_(write) {}
-
-    void expect(qsizetype count)
-    {
-        pieces_.resize(size_t(count));
-        done_.resize(size_t(count), false);
-    }
-    // The element at `place`, or nothing when there is none there.
-    void put(qsizetype place, std::optional<QByteArray> element)
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        pieces_[size_t(place)] = std::move(element);
-        done_[size_t(place)] = true;
-        while (next_ < qsizetype(pieces_.size()) && done_[size_t(next_)]) {
-            std::optional<QByteArray> piece = std::exchange(pieces_[size_t(next_)], {});
-            ++next_;
-            if (piece)
-                add(*piece);
-        }
-    }
-    // Writes an element on the calling thread, before any placed one.
-    void add(const QByteArray& element)
-    {
-        if (failure_)
-            return;
-        try {
-            // The separator of the array's elements goes between them.
-            if (elements_++ > 0)
-                write_(QByteArrayLiteral(","));
-            write_(element);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
-    }
-    qsizetype elements() const { return elements_; }
-    void rethrow() const
-    {
-        if (failure_)
-            std::rethrow_exception(failure_);
-    }
-
-private:
-    const std::function<void(const QByteArray&)>& write_;
-    std::mutex mutex_;
-    std::vector<std::optional<QByteArray>> pieces_;
-    std::vector<bool> done_;
-    qsizetype next_ = 0;
-    qsizetype elements_ = 0;
-    std::exception_ptr failure_;
-};
-
 }  // namespace
 
 void write_catalogue_json(const Catalogue& catalogue, const std::function<void(const QByteArray&)>& write)
@@ -121,22 +64,34 @@ void write_catalogue_json(const Catalogue& catalogue, const std::function<void(c
 
 void stream_catalogue_json(const QString& root, const std::function<void(const QByteArray&)>& write)
 {
-    OrderedPieces pieces(write);
+    qsizetype written = 0;
+    const auto add = [&](const QByteArray& element) {
+        // The separator of the array's elements goes between them.
+        if (written++ > 0)
+            write(QByteArrayLiteral(","));
+        write(element);
+    };
     write(QByteArrayLiteral("["));
+    // By the file's place among the project files; nothing where a file could not be read.
+    std::vector<std::optional<QByteArray>> elements;
     ProjectVisitor visitor;
     visitor.start = [&](const QList<InstructionRecord>& central, qsizetype project_files) {
         for (const InstructionRecord& record : central)
-            pieces.add(element_of(record));
-        pieces.expect(project_files);
+            add(element_of(record));
+        elements.resize(static_cast<std::size_t>(project_files));
     };
     visitor.visit = [&](qsizetype place, const InstructionRecord* record) {
-        pieces.put(place, record ? std::optional<QByteArray>(element_of(*record)) : std::nullopt);
+        if (record)
+            elements[static_cast<std::size_t>(place)] = element_of(*record);
         return false;
+    };
+    visitor.taken = [&](qsizetype place) {
+        if (std::optional<QByteArray> element = std::exchange(elements[static_cast<std::size_t>(place)], {}))
+            add(*element);
     };
     Catalogue catalogue;
     _build_data(catalogue, root, CatalogueContent::Full, {}, visitor);
-    pieces.rethrow();
-    JsonStream json(write, pieces.elements());
+    JsonStream json(write, written);
     json.end_array();
     json.finish("\n");
 }

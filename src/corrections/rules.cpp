@@ -749,6 +749,7 @@ ProjectVisitor ContradictionSearch::visitor()
         [state](qsizetype, QByteArrayView bytes) {
             return !state->central->words.isEmpty() && _bytes_may_hold_lowered(bytes, state->central->words);
         },
+        {},
     };
 }
 
