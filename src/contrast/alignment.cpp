@@ -250,6 +250,27 @@ size_t common_count(const std::vector<int>& a, const std::vector<int>& b)
     return count;
 }
 
+namespace {
+
+// A text without its leading list, heading and quote marks, up to the last whitespace
+// among them. No critical token can match among these marks, and none runs across
+// whitespace or depends on what stands before it, so a text holds exactly the critical
+// tokens of this rest. A rewritten line mostly differs from its original only there.
+QStringView after_marks(QStringView text)
+{
+    qsizetype cut = 0;
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t c = text[k].unicode();
+        if (text_core::space(c))
+            cut = k + 1;
+        else if (c != u'-' && c != u'*' && c != u'#' && c != u'+' && c != u'>')
+            break;
+    }
+    return text.sliced(cut);
+}
+
+}  // namespace
+
 RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text)
 {
     if (status == RowStatus::LeftOnly)
@@ -258,9 +279,9 @@ RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStrin
         return RowCheck::Extra;
     if (kind == UnitKind::Code)
         return RowCheck::Format;
-    // A text holds every token of itself, and most rewritten lines stand unchanged, so
-    // their tokens are not even looked for.
-    if (left_text != right_text) {
+    // A text holds every token of itself, and most rewritten lines stand unchanged but for
+    // their marks, so their tokens are not even looked for.
+    if (left_text != right_text && after_marks(left_text) != after_marks(right_text)) {
         thread_local scan::CriticalTokens left_tokens;
         thread_local scan::CriticalTokens right_tokens;
         left_tokens.assign(left_text);

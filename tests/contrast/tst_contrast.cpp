@@ -158,6 +158,7 @@ private Q_SLOTS:
     void line_span();
     void row_check_data();
     void row_check();
+    void marks_never_change_the_check();
     void row_kind_and_status();
     void file_scenarios_data();
     void file_scenarios();
@@ -459,6 +460,17 @@ void TestContrast::row_check_data()
         << RowStatus::Reworded << UnitKind::Rule << u"Tage"_qs << u"12 Tage"_qs << RowCheck::Review;
     QTest::newRow("equal") << RowStatus::Equal << UnitKind::Heading << u"a.md"_qs << u"A.MD"_qs
                            << RowCheck::Equivalent;
+    QTest::newRow("other bullet, same details")
+        << RowStatus::Equal << UnitKind::Rule << u"\t* Siehe a.md, 12 Tage"_qs << u"- Siehe a.md, 12 Tage"_qs
+        << RowCheck::Equivalent;
+    QTest::newRow("heading marks") << RowStatus::Equal << UnitKind::Heading << u"## Version 2"_qs
+                                   << u"### Version 2"_qs << RowCheck::Equivalent;
+    QTest::newRow("a list number is a detail")
+        << RowStatus::Equal << UnitKind::Rule << u"1. Tage"_qs << u"- Tage"_qs << RowCheck::Critical;
+    QTest::newRow("an option after the bullet")
+        << RowStatus::Reworded << UnitKind::Rule << u"- -x"_qs << u"-x"_qs << RowCheck::Review;
+    QTest::newRow("a bullet glued to an option")
+        << RowStatus::Reworded << UnitKind::Rule << u"--x"_qs << u"- -x"_qs << RowCheck::Critical;
 }
 
 void TestContrast::row_check()
@@ -469,6 +481,34 @@ void TestContrast::row_check()
     QFETCH(QString, right);
     QFETCH(RowCheck, check);
     QCOMPARE(leitkern::row_check(status, kind, left, right), check);
+}
+
+void TestContrast::marks_never_change_the_check()
+{
+    // Texts that differ in their leading marks are judged without their critical tokens;
+    // the judgement must be that of the tokens themselves. Marks, whitespace and the
+    // characters every token pattern starts with, glued in all orders.
+    QRandomGenerator random(20261216);
+    const QStringList parts{u"-"_qs,  u"*"_qs,     u"#"_qs,  u"+"_qs,     u">"_qs,    u" "_qs,    u"\t"_qs,
+                            u"\u00A0"_qs, u"1"_qs, u"1."_qs, u"x"_qs,     u"a.md"_qs, u"%A%"_qs, u"C:\\x"_qs,
+                            u"--o"_qs, u"http://h"_qs, u"2,5"_qs, u"\u0663"_qs, u"_"_qs};
+    const auto random_text = [&](int most) {
+        QString text;
+        for (int k = int(random.bounded(0, most)); k > 0; --k)
+            text += parts[random.bounded(qsizetype(parts.size()))];
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const QString rest = random_text(5);
+        const QString left = random_text(4) + rest;
+        const QString right = random_text(4) + rest;
+        const QSet<QString> left_tokens = leitkern::critical_tokens(left);
+        const QSet<QString> right_tokens = leitkern::critical_tokens(right);
+        const bool kept = std::all_of(left_tokens.begin(), left_tokens.end(),
+                                      [&](const QString& token) { return right_tokens.contains(token); });
+        QCOMPARE(leitkern::row_check(RowStatus::Reworded, UnitKind::Rule, left, right),
+                 kept ? RowCheck::Review : RowCheck::Critical);
+    }
 }
 
 void TestContrast::row_kind_and_status()
