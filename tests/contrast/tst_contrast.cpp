@@ -489,9 +489,10 @@ void TestContrast::marks_never_change_the_check()
     // the judgement must be that of the tokens themselves. Marks, whitespace and the
     // characters every token pattern starts with, glued in all orders.
     QRandomGenerator random(20261216);
-    const QStringList parts{u"-"_qs,  u"*"_qs,     u"#"_qs,  u"+"_qs,     u">"_qs,    u" "_qs,    u"\t"_qs,
-                            u"\u00A0"_qs, u"1"_qs, u"1."_qs, u"x"_qs,     u"a.md"_qs, u"%A%"_qs, u"C:\\x"_qs,
-                            u"--o"_qs, u"http://h"_qs, u"2,5"_qs, u"\u0663"_qs, u"_"_qs};
+    const QStringList parts{u"-"_qs,        u"*"_qs,    u"#"_qs,      u"+"_qs,     u">"_qs,
+                            u" "_qs,        u"\t"_qs,   u"\u00A0"_qs, u"1"_qs,     u"1."_qs,
+                            u"x"_qs,        u"a.md"_qs, u"%A%"_qs,    u"C:\\x"_qs, u"--o"_qs,
+                            u"http://h"_qs, u"2,5"_qs,  u"\u0663"_qs, u"_"_qs};
     const auto random_text = [&](int most) {
         QString text;
         for (int k = int(random.bounded(0, most)); k > 0; --k)
