@@ -302,7 +302,53 @@ void Side::clear()
     given_tokens.clear();
 }
 
-void scan_units(QStringView text, Side& side)
+namespace {
+
+// Finds, in order, the original unit whose key a line of a perfect text shares.
+class KeySource {
+public:
+    KeySource(const Side& original, const std::vector<SameKeyLine>& same_key)
+        : original_(original), same_key_(same_key)
+    {
+    }
+
+    // The key of the original unit for the trimmed perfect line `stripped` numbered
+    // `line`; lines come in ascending order. False where the line is not known to share a
+    // key, and also where its text is not what the perfect text was said to hold there.
+    bool key_for(int line, QStringView stripped, u32view& key)
+    {
+        while (hint_ < same_key_.size() && same_key_[hint_].line < line)
+            ++hint_;
+        if (hint_ == same_key_.size() || same_key_[hint_].line != line)
+            return false;
+        const SameKeyLine& same = same_key_[hint_];
+        const std::vector<Unit>& units = original_.units;
+        while (unit_ < units.size() && units[unit_].line < same.original_line)
+            ++unit_;
+        if (unit_ == units.size() || units[unit_].line != same.original_line || units[unit_].code_block)
+            return false;
+        const QStringView original_text = text_core::trimmed(units[unit_].text);
+        if (same.rest > original_text.size())
+            return false;
+        const QStringView rest = original_text.last(same.rest);
+        for (const QStringView mark : {QStringView(u"- "), QStringView(u"### ")}) {
+            if (stripped.size() == mark.size() + rest.size() && stripped.startsWith(mark) &&
+                stripped.sliced(mark.size()) == rest) {
+                key = original_.key(units[unit_]);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    const Side& original_;
+    const std::vector<SameKeyLine>& same_key_;
+    size_t hint_ = 0;
+    size_t unit_ = 0;
+};
+
+void scan_units(QStringView text, Side& side, KeySource* source)
 {
     // A key is rarely longer than its line: reserving the text's length spares the copies
     // of a growing buffer.
@@ -334,7 +380,11 @@ void scan_units(QStringView text, Side& side)
         Unit unit;
         unit.text = marks::right_trimmed(line);
         unit.key_begin = std::uint32_t(side.keys.size());
-        scan::append_key(stripped, survey, side.keys);
+        u32view same_key;
+        if (source && source->key_for(number, stripped, same_key))
+            side.keys.append(same_key);
+        else
+            scan::append_key(stripped, survey, side.keys);
         unit.key_size = std::uint32_t(side.keys.size() - unit.key_begin);
         unit.line = number;
         unit.line_end = number;
@@ -345,6 +395,19 @@ void scan_units(QStringView text, Side& side)
         const int first = block_start > 0 ? block_start : 1;
         add_code_unit(side, block, first, first + int(block.size()) - 1);
     }
+}
+
+}  // namespace
+
+void scan_units(QStringView text, Side& side)
+{
+    scan_units(text, side, nullptr);
+}
+
+void scan_units(QStringView text, Side& side, const Side& original, const std::vector<SameKeyLine>& same_key)
+{
+    KeySource source(original, same_key);
+    scan_units(text, side, &source);
 }
 
 void take_units(const QList<CompareUnit>& units, Side& side)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contrast/contrast.h"
+#include "contrast/perfect.h"
 
 #include <QStringView>
 
@@ -40,6 +41,9 @@ struct Side {
 
 // markdown_compare_units into `side`.
 void scan_units(QStringView text, Side& side);
+// The same for a perfect text, whose lines in `same_key` take their key from the units of
+// `original`, the side of the text it was made of, instead of making it again.
+void scan_units(QStringView text, Side& side, const Side& original, const std::vector<SameKeyLine>& same_key);
 // Units as given, with their own keys and token sets.
 void take_units(const QList<CompareUnit>& units, Side& side);
 

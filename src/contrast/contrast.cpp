@@ -120,6 +120,7 @@ struct Tally {
 // to file; the record's text must outlive their use.
 struct RecordSides {
     QString perfect;
+    std::vector<SameKeyLine> same_key;
     align::Side left;
     align::Side right;
 };
@@ -129,9 +130,12 @@ const RecordSides& sides_of(const InstructionRecord& record)
     thread_local RecordSides sides;
     sides.left.clear();
     sides.right.clear();
-    sides.perfect = perfect_instruction_text(record);
+    sides.same_key.clear();
+    // Most lines of the perfect text are lines of the file with other marks, and keep
+    // their key: it is taken over instead of made again.
+    sides.perfect = perfect_instruction_text(record, &sides.same_key);
     align::scan_units(record.text, sides.left);
-    align::scan_units(sides.perfect, sides.right);
+    align::scan_units(sides.perfect, sides.right, sides.left, sides.same_key);
     return sides;
 }
 

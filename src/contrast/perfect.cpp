@@ -104,11 +104,13 @@ public:
         if (any_)
             text_ += QLatin1Char('\n');
         any_ = true;
+        ++count_;
         const qsizetype before = text_.size();
         (append(parts), ...);
         last_empty_ = text_.size() == before;
     }
     bool last_empty() const { return last_empty_; }
+    int count() const { return count_; }
     QString take() { return std::move(text_); }
 
 private:
@@ -119,6 +121,7 @@ private:
     QString text_;
     bool any_ = false;
     bool last_empty_ = false;
+    int count_ = 0;
 };
 
 }  // namespace
@@ -130,7 +133,24 @@ QString clean_instruction_text(const QString& line)
     return text_core::from_code_points(s);
 }
 
-QString perfect_instruction_text(const InstructionRecord& record)
+namespace {
+
+// Whether the semantic key leaves the start of `rest` alone after taking off the marks
+// before it, and has no code span or character reference to resolve in it.
+bool keeps_key(QStringView rest)
+{
+    if (rest.isEmpty())
+        return false;
+    const char16_t first = rest[0].unicode();
+    if (first == u'#' || first == u'-' || first == u'*' || first == u'[' || text_core::digit(first) ||
+        text_core::space(first))
+        return false;
+    return !rest.contains(QLatin1Char('&'));
+}
+
+}  // namespace
+
+QString perfect_instruction_text(const InstructionRecord& record, std::vector<SameKeyLine>* same_key)
 {
     // A record built from a file always has a title; an empty one stands for a missing one.
     const QString title = record.title.isEmpty() ? QStringLiteral("Anweisungsdatei") : record.title;
@@ -160,7 +180,9 @@ QString perfect_instruction_text(const InstructionRecord& record)
     bool emitted = false;
     thread_local std::u32string cleaned;
     thread_local std::u16string cleaned_units;
+    int original_line = 0;
     text_core::for_each_line(record.text, [&](QStringView line) {
+        ++original_line;
         const QStringView stripped = text_core::trimmed(line);
         if (stripped.startsWith(u"```")) {
             if (!inside_block && !out.last_empty())
@@ -190,6 +212,8 @@ QString perfect_instruction_text(const InstructionRecord& record)
         QStringView view;
         if (clean_as_view(stripped, view)) {
             add_rule(view);
+            if (same_key && keeps_key(view))
+                same_key->push_back({out.count(), original_line, view.size()});
         } else if (clean_as_units(stripped, cleaned_units)) {
             add_rule(QStringView(cleaned_units.data(), qsizetype(cleaned_units.size())));
         } else {

@@ -1,5 +1,6 @@
 #include "app/json_io.h"
 #include "catalogue/catalogue.h"
+#include "contrast/alignment.h"
 #include "contrast/contrast.h"
 #include "contrast/perfect.h"
 
@@ -171,6 +172,7 @@ private Q_SLOTS:
     void metrics_data();
     void metrics();
     void skipping_never_changes_rows();
+    void perfect_lines_keep_their_keys();
 };
 
 void TestContrast::value_texts_data()
@@ -756,4 +758,40 @@ void TestContrast::skipping_never_changes_rows()
 }
 
 QTEST_APPLESS_MAIN(TestContrast)
+void TestContrast::perfect_lines_keep_their_keys()
+{
+    // The perfect text's units take the keys of the lines they were made of where those
+    // keys are known to be theirs; each must be the key the unit's own text gives.
+    QRandomGenerator random(20261217);
+    const QStringList marks{u""_qs,    u"- "_qs,    u"* "_qs,   u"1. "_qs, u"12) "_qs, u"## "_qs,
+                            u"#######  "_qs, u"- ## "_qs, u"1. # "_qs, u"\t-\t"_qs, u"-"_qs,  u"  "_qs};
+    const QStringList parts{u"Regel"_qs,  u"#"_qs,   u"-"_qs,       u"*"_qs,      u"[a](b)"_qs, u"[1. a](b)"_qs, u"&amp;"_qs, u"&#49;. a"_qs,
+                            u"`x`"_qs,    u"**"_qs,  u"__"_qs,      u"1."_qs,     u"7"_qs,      u"\u03A3"_qs,
+                            u"\u0130"_qs, u" "_qs,   u"\u0663"_qs, u"Formatvorlage Code Original"_qs, u"a.md"_qs,
+                            u"\u00A0"_qs, u"```"_qs, u"\U0001F600"_qs};
+    for (int round = 0; round < 3000; ++round) {
+        QStringList lines;
+        for (int k = int(random.bounded(1, 12)); k > 0; --k) {
+            QString line = marks[random.bounded(qsizetype(marks.size()))];
+            for (int p = int(random.bounded(0, 5)); p > 0; --p)
+                line += parts[random.bounded(qsizetype(parts.size()))];
+            lines << line;
+        }
+        InstructionRecord record;
+        record.text = lines.join(u'\n');
+        record.title = u"T"_qs;
+        std::vector<SameKeyLine> same_key;
+        const QString perfect = perfect_instruction_text(record, &same_key);
+        align::Side original;
+        align::Side taken;
+        align::Side made;
+        align::scan_units(record.text, original);
+        align::scan_units(perfect, taken, original, same_key);
+        align::scan_units(perfect, made);
+        QCOMPARE(taken.units.size(), made.units.size());
+        for (size_t k = 0; k < made.units.size(); ++k)
+            QVERIFY2(taken.key(taken.units[k]) == made.key(made.units[k]), qPrintable(made.units[k].text.toString()));
+    }
+}
+
 #include "tst_contrast.moc"
