@@ -33,6 +33,7 @@ struct SameKeyLine {
 
 // The German agent-oriented rewrite of one instruction file; always ends with one LF.
 // With `same_key`, the lines it can tell keep the key of their original line, in order.
-QString perfect_instruction_text(const InstructionRecord& record, std::vector<SameKeyLine>* same_key = nullptr);
+QString perfect_instruction_text(const InstructionRecord& record,
+                                 std::vector<SameKeyLine>* same_key = nullptr);
 
 }  // namespace leitkern

@@ -763,12 +763,16 @@ void TestContrast::perfect_lines_keep_their_keys()
     // The perfect text's units take the keys of the lines they were made of where those
     // keys are known to be theirs; each must be the key the unit's own text gives.
     QRandomGenerator random(20261217);
-    const QStringList marks{u""_qs,    u"- "_qs,    u"* "_qs,   u"1. "_qs, u"12) "_qs, u"## "_qs,
-                            u"#######  "_qs, u"- ## "_qs, u"1. # "_qs, u"\t-\t"_qs, u"-"_qs,  u"  "_qs};
-    const QStringList parts{u"Regel"_qs,  u"#"_qs,   u"-"_qs,       u"*"_qs,      u"[a](b)"_qs, u"[1. a](b)"_qs, u"&amp;"_qs, u"&#49;. a"_qs,
-                            u"`x`"_qs,    u"**"_qs,  u"__"_qs,      u"1."_qs,     u"7"_qs,      u"\u03A3"_qs,
-                            u"\u0130"_qs, u" "_qs,   u"\u0663"_qs, u"Formatvorlage Code Original"_qs, u"a.md"_qs,
-                            u"\u00A0"_qs, u"```"_qs, u"\U0001F600"_qs};
+    const QStringList marks{u""_qs,          u"- "_qs,    u"* "_qs,    u"1. "_qs,   u"12) "_qs, u"## "_qs,
+                            u"#######  "_qs, u"- ## "_qs, u"1. # "_qs, u"\t-\t"_qs, u"-"_qs,    u"  "_qs};
+    const QStringList parts{u"Regel"_qs,     u"#"_qs,        u"-"_qs,
+                            u"*"_qs,         u"[a](b)"_qs,   u"[1. a](b)"_qs,
+                            u"&amp;"_qs,     u"&#49;. a"_qs, u"`x`"_qs,
+                            u"**"_qs,        u"__"_qs,       u"1."_qs,
+                            u"7"_qs,         u"\u03A3"_qs,   u"\u0130"_qs,
+                            u" "_qs,         u"\u0663"_qs,   u"Formatvorlage Code Original"_qs,
+                            u"a.md"_qs,      u"\u00A0"_qs,   u"```"_qs,
+                            u"\U0001F600"_qs};
     for (int round = 0; round < 3000; ++round) {
         QStringList lines;
         for (int k = int(random.bounded(1, 12)); k > 0; --k) {
@@ -790,7 +794,8 @@ void TestContrast::perfect_lines_keep_their_keys()
         align::scan_units(perfect, made);
         QCOMPARE(taken.units.size(), made.units.size());
         for (size_t k = 0; k < made.units.size(); ++k)
-            QVERIFY2(taken.key(taken.units[k]) == made.key(made.units[k]), qPrintable(made.units[k].text.toString()));
+            QVERIFY2(taken.key(taken.units[k]) == made.key(made.units[k]),
+                     qPrintable(made.units[k].text.toString()));
     }
 }
 
