@@ -20,7 +20,7 @@
 // fold_case forward to them.
 namespace leitkern::text_core {
 
-inline bool space(char32_t c)
+constexpr bool space(char32_t c)
 {
     if (c <= 0x20)
         return (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);

@@ -7,6 +7,7 @@
 #include "contrast/token_scan.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 #include <utility>
 
@@ -269,6 +270,69 @@ QStringView after_marks(QStringView text)
     return text.sliced(cut);
 }
 
+// Where no colon stands before a slash, no web address can match, and every other
+// pattern treats a backtick as it treats whitespace: as no part of a match and no word
+// character. So does every pattern with an asterisk, where no colon stands before a
+// backslash either (a Windows path would take it in). Such a text holds exactly the
+// critical tokens of this form of it: those characters and every run of whitespace made
+// one blank, the ends trimmed, and the marks at its start gone (see after_marks), in
+// `rest` (a view into `form`). False for a text with a colon before a slash.
+bool token_form(QStringView text, std::u16string& form, QStringView& rest)
+{
+    const char16_t* const units = text.utf16();
+    const qsizetype n = text.size();
+    bool path = false;
+    // Colons are rare; Qt looks for one many units a step.
+    if (text.contains(u':')) {
+        for (qsizetype k = 0; k + 1 < n; ++k) {
+            if (units[k] == u':') {
+                if (units[k + 1] == u'/')
+                    return false;
+                path = path || units[k + 1] == u'\\';
+            }
+        }
+    }
+    // Which ASCII characters become a blank, without and with a Windows path around.
+    static constexpr auto blanks = [](bool star) {
+        std::array<bool, 128> table{};
+        for (char32_t c = 0; c < 128; ++c)
+            table[c] = text_core::space(c) || c == U'`' || (star && c == U'*');
+        return table;
+    };
+    static constexpr std::array<bool, 128> plain = blanks(true);
+    static constexpr std::array<bool, 128> in_path = blanks(false);
+    const bool* const blank_of = path ? in_path.data() : plain.data();
+    form.resize(size_t(n));
+    char16_t* const first = form.data();
+    char16_t* w = first;
+    bool after_blank = true;
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = units[k];
+        const bool blank = c < 0x80 ? blank_of[c] : text_core::space(c);
+        *w = blank ? u' ' : c;
+        w += !(blank && after_blank);
+        after_blank = blank;
+    }
+    if (w > first && w[-1] == u' ')
+        --w;
+    rest = after_marks(QStringView(first, w - first));
+    return true;
+}
+
+// Whether the two texts are known to hold the same critical tokens without looking for them.
+bool same_tokens(QStringView left_text, QStringView right_text)
+{
+    if (left_text == right_text || after_marks(left_text) == after_marks(right_text))
+        return true;
+    // Most other rewritten lines lost only code backticks, emphasis or whitespace.
+    thread_local std::u16string left_form;
+    thread_local std::u16string right_form;
+    QStringView left_rest;
+    QStringView right_rest;
+    return token_form(left_text, left_form, left_rest) && token_form(right_text, right_form, right_rest) &&
+           left_rest == right_rest;
+}
+
 }  // namespace
 
 RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text)
@@ -279,9 +343,9 @@ RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStrin
         return RowCheck::Extra;
     if (kind == UnitKind::Code)
         return RowCheck::Format;
-    // A text holds every token of itself, and most rewritten lines stand unchanged but for
-    // their marks, so their tokens are not even looked for.
-    if (left_text != right_text && after_marks(left_text) != after_marks(right_text)) {
+    // Most rewritten lines stand unchanged but for their marks, emphasis and code
+    // backticks, so their tokens are not even looked for.
+    if (!same_tokens(left_text, right_text)) {
         thread_local scan::CriticalTokens left_tokens;
         thread_local scan::CriticalTokens right_tokens;
         left_tokens.assign(left_text);
@@ -312,33 +376,22 @@ public:
     {
     }
 
-    // The key of the original unit for the trimmed perfect line `stripped` numbered
-    // `line`; lines come in ascending order. False where the line is not known to share a
-    // key, and also where its text is not what the perfect text was said to hold there.
-    bool key_for(int line, QStringView stripped, u32view& key)
+    // The key of the original unit for the perfect line starting at `start`; lines come
+    // in ascending order. False where the line is not known to share a key.
+    bool key_for(qsizetype start, u32view& key)
     {
-        while (hint_ < same_key_.size() && same_key_[hint_].line < line)
+        while (hint_ < same_key_.size() && same_key_[hint_].start < start)
             ++hint_;
-        if (hint_ == same_key_.size() || same_key_[hint_].line != line)
+        if (hint_ == same_key_.size() || same_key_[hint_].start != start)
             return false;
-        const SameKeyLine& same = same_key_[hint_];
+        const int original_line = same_key_[hint_].original_line;
         const std::vector<Unit>& units = original_.units;
-        while (unit_ < units.size() && units[unit_].line < same.original_line)
+        while (unit_ < units.size() && units[unit_].line < original_line)
             ++unit_;
-        if (unit_ == units.size() || units[unit_].line != same.original_line || units[unit_].code_block)
+        if (unit_ == units.size() || units[unit_].line != original_line || units[unit_].code_block)
             return false;
-        const QStringView original_text = text_core::trimmed(units[unit_].text);
-        if (same.rest > original_text.size())
-            return false;
-        const QStringView rest = original_text.last(same.rest);
-        for (const QStringView mark : {QStringView(u"- "), QStringView(u"### ")}) {
-            if (stripped.size() == mark.size() + rest.size() && stripped.startsWith(mark) &&
-                stripped.sliced(mark.size()) == rest) {
-                key = original_.key(units[unit_]);
-                return true;
-            }
-        }
-        return false;
+        key = original_.key(units[unit_]);
+        return true;
     }
 
 private:
@@ -381,7 +434,7 @@ void scan_units(QStringView text, Side& side, KeySource* source)
         unit.text = marks::right_trimmed(line);
         unit.key_begin = std::uint32_t(side.keys.size());
         u32view same_key;
-        if (source && source->key_for(number, stripped, same_key))
+        if (source && source->key_for(line.data() - text.data(), same_key))
             side.keys.append(same_key);
         else
             scan::append_key(stripped, survey, side.keys);

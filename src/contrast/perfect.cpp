@@ -104,13 +104,14 @@ public:
         if (any_)
             text_ += QLatin1Char('\n');
         any_ = true;
-        ++count_;
         const qsizetype before = text_.size();
+        last_start_ = before;
         (append(parts), ...);
         last_empty_ = text_.size() == before;
     }
     bool last_empty() const { return last_empty_; }
-    int count() const { return count_; }
+    // Where the text of the line added last starts.
+    qsizetype last_start() const { return last_start_; }
     QString take() { return std::move(text_); }
 
 private:
@@ -121,7 +122,7 @@ private:
     QString text_;
     bool any_ = false;
     bool last_empty_ = false;
-    int count_ = 0;
+    qsizetype last_start_ = 0;
 };
 
 }  // namespace
@@ -136,7 +137,7 @@ QString clean_instruction_text(const QString& line)
 namespace {
 
 // Whether the semantic key leaves the start of `rest` alone after taking off the marks
-// before it, and has no code span or character reference to resolve in it.
+// before it, and has no character reference to resolve in it.
 bool keeps_key(QStringView rest)
 {
     if (rest.isEmpty())
@@ -146,6 +147,41 @@ bool keeps_key(QStringView rest)
         text_core::space(first))
         return false;
     return !rest.contains(QLatin1Char('&'));
+}
+
+// The same for a line that cleaning also took code backticks, emphasis marks or
+// whitespace out of. The key takes those out too, but after lower-casing and resolving
+// links, and before taking off the marks: the orders agree where cleaning left no code
+// backtick and no "**" (taking out "__" can join two asterisks) and made no
+// "formatvorlage" out of parts (a line holding it may count as a code block's). Lines
+// with a link or a capital sigma (whose lower case depends on its neighbours) are left
+// out as well: they are few, and not worth the proof.
+bool cleaned_keeps_key(QStringView stripped, QStringView cleaned)
+{
+    if (!keeps_key(cleaned))
+        return false;
+    for (const QChar c : stripped) {
+        if (c == QLatin1Char('[') || c.unicode() == 0x03A3)
+            return false;
+    }
+    // Only ASCII letters lower to the word's letters, so comparing them without case is
+    // exact here.
+    static constexpr std::u16string_view word = u"formatvorlage";
+    const char16_t* const units = cleaned.utf16();
+    const qsizetype n = cleaned.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const char16_t c = units[k];
+        if (c == u'`' || (c == u'*' && k + 1 < n && units[k + 1] == u'*'))
+            return false;
+        if ((c | 0x20) == u'f' && n - k >= qsizetype(word.size())) {
+            qsizetype j = 1;
+            while (j < qsizetype(word.size()) && (units[k + j] | 0x20) == word[size_t(j)])
+                ++j;
+            if (j == qsizetype(word.size()))
+                return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -213,9 +249,12 @@ QString perfect_instruction_text(const InstructionRecord& record, std::vector<Sa
         if (clean_as_view(stripped, view)) {
             add_rule(view);
             if (same_key && keeps_key(view))
-                same_key->push_back({out.count(), original_line, view.size()});
+                same_key->push_back({out.last_start(), original_line});
         } else if (clean_as_units(stripped, cleaned_units)) {
-            add_rule(QStringView(cleaned_units.data(), qsizetype(cleaned_units.size())));
+            const QStringView cleaned(cleaned_units.data(), qsizetype(cleaned_units.size()));
+            add_rule(cleaned);
+            if (same_key && cleaned_keeps_key(stripped, cleaned))
+                same_key->push_back({out.last_start(), original_line});
         } else {
             clean_into(stripped, cleaned);
             add_rule(std::u32string_view(cleaned));
@@ -231,6 +270,7 @@ QString perfect_instruction_text(const InstructionRecord& record, std::vector<Sa
     out.add(QLatin1StringView("- Aenderungen an echten Dateien nur mit Sicherung und "
                               "Rueckgaengig-Moeglichkeit speichern."));
     QString text = out.take();
+    // The text starts with its heading, so trimming keeps every line where it was noted to start.
     if (text_core::trimmed(text).size() != text.size())
         text = trim_space(text);
     text += QLatin1Char('\n');

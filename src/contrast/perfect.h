@@ -20,15 +20,13 @@ bool clean_as_view(QStringView stripped, QStringView& cleaned);
 // and the cleaned line in `cleaned`, made on the units. False for a line with surrogates.
 bool clean_as_units(QStringView line, std::u16string& cleaned);
 
-// A line of the perfect text (1-based `line`) that is "- " or "### " before the last
-// `rest` characters of the trimmed line `original_line` of the original, which differ
-// from it only by the list, number and heading marks before them. Both lines have the same
-// semantic key: the key takes such marks off anyway, and this rest starts with nothing the
-// key would take off as well, holds no code span and no character reference.
+// A line of the perfect text, by the place its text starts at, made of the trimmed line
+// `original_line` of the original, whose semantic key it has: the line is "- " or "### "
+// before that line's cleaned rest, and cleaning took off nothing the key would not take
+// off anyway, in an order that cannot matter for that rest.
 struct SameKeyLine {
-    int line = 0;
+    qsizetype start = 0;
     int original_line = 0;
-    qsizetype rest = 0;
 };
 
 // The German agent-oriented rewrite of one instruction file; always ends with one LF.

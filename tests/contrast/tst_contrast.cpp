@@ -487,24 +487,38 @@ void TestContrast::row_check()
 
 void TestContrast::marks_never_change_the_check()
 {
-    // Texts that differ in their leading marks are judged without their critical tokens;
-    // the judgement must be that of the tokens themselves. Marks, whitespace and the
-    // characters every token pattern starts with, glued in all orders.
+    // Texts that differ only in their leading marks, code backticks, asterisks or
+    // whitespace are judged without their critical tokens where that is sound; the
+    // judgement must be that of the tokens themselves. Marks, the characters every token
+    // pattern starts with and those that end one, glued in all orders; the right text
+    // drops or swaps some of the characters that may go without a look.
     QRandomGenerator random(20261216);
-    const QStringList parts{u"-"_qs,        u"*"_qs,    u"#"_qs,      u"+"_qs,     u">"_qs,
-                            u" "_qs,        u"\t"_qs,   u"\u00A0"_qs, u"1"_qs,     u"1."_qs,
-                            u"x"_qs,        u"a.md"_qs, u"%A%"_qs,    u"C:\\x"_qs, u"--o"_qs,
-                            u"http://h"_qs, u"2,5"_qs,  u"\u0663"_qs, u"_"_qs};
-    const auto random_text = [&](int most) {
-        QString text;
-        for (int k = int(random.bounded(0, most)); k > 0; --k)
-            text += parts[random.bounded(qsizetype(parts.size()))];
-        return text;
-    };
-    for (int round = 0; round < 20000; ++round) {
-        const QString rest = random_text(5);
-        const QString left = random_text(4) + rest;
-        const QString right = random_text(4) + rest;
+    const QStringList parts{u"-"_qs,  u"#"_qs,        u"+"_qs,   u">"_qs,     u"1"_qs,    u"1."_qs,  u"x"_qs,
+                            u"a.md"_qs, u"%A%"_qs,    u"C:"_qs,  u"\\x"_qs,  u"--o"_qs,   u"http:"_qs, u"//h"_qs,
+                            u"2,5"_qs, u"\u0663"_qs, u"_"_qs,   u":"_qs,     u"/"_qs,    u")"_qs,   u"'"_qs};
+    const QStringList loose{u"*"_qs, u"**"_qs, u"`"_qs, u" "_qs, u"\t"_qs, u"\u00A0"_qs};
+    const auto pick = [&](const QStringList& list) { return list[random.bounded(qsizetype(list.size()))]; };
+    for (int round = 0; round < 40000; ++round) {
+        QString left;
+        QString right;
+        for (int k = int(random.bounded(0, 9)); k > 0; --k) {
+            if (random.bounded(2) == 0) {
+                const QString part = pick(parts);
+                left += part;
+                right += part;
+                continue;
+            }
+            left += pick(loose);
+            switch (random.bounded(3)) {
+            case 0:
+                right += pick(loose);
+                break;
+            case 1:
+                break;
+            default:
+                right += left.back();
+            }
+        }
         const QSet<QString> left_tokens = leitkern::critical_tokens(left);
         const QSet<QString> right_tokens = leitkern::critical_tokens(right);
         const bool kept = std::all_of(left_tokens.begin(), left_tokens.end(),
@@ -772,8 +786,10 @@ void TestContrast::perfect_lines_keep_their_keys()
                             u"7"_qs,         u"\u03A3"_qs,   u"\u0130"_qs,
                             u" "_qs,         u"\u0663"_qs,   u"Formatvorlage Code Original"_qs,
                             u"a.md"_qs,      u"\u00A0"_qs,   u"```"_qs,
-                            u"\U0001F600"_qs};
-    for (int round = 0; round < 3000; ++round) {
+                            u"\U0001F600"_qs,  u"`"_qs,        u"``"_qs,
+                            u"_"_qs,         u"\u03A3a"_qs,  u"x*"_qs, u"a*__*b"_qs,
+                            u"Format`vorlage` Code Original"_qs, u"format__vorlage code original"_qs};
+    for (int round = 0; round < 6000; ++round) {
         QStringList lines;
         for (int k = int(random.bounded(1, 12)); k > 0; --k) {
             QString line = marks[random.bounded(qsizetype(marks.size()))];
