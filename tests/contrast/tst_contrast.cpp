@@ -493,9 +493,9 @@ void TestContrast::marks_never_change_the_check()
     // pattern starts with and those that end one, glued in all orders; the right text
     // drops or swaps some of the characters that may go without a look.
     QRandomGenerator random(20261216);
-    const QStringList parts{u"-"_qs,  u"#"_qs,        u"+"_qs,   u">"_qs,     u"1"_qs,    u"1."_qs,  u"x"_qs,
-                            u"a.md"_qs, u"%A%"_qs,    u"C:"_qs,  u"\\x"_qs,  u"--o"_qs,   u"http:"_qs, u"//h"_qs,
-                            u"2,5"_qs, u"\u0663"_qs, u"_"_qs,   u":"_qs,     u"/"_qs,    u")"_qs,   u"'"_qs};
+    const QStringList parts{u"-"_qs,    u"#"_qs,      u"+"_qs,  u">"_qs,   u"1"_qs,   u"1."_qs,    u"x"_qs,
+                            u"a.md"_qs, u"%A%"_qs,    u"C:"_qs, u"\\x"_qs, u"--o"_qs, u"http:"_qs, u"//h"_qs,
+                            u"2,5"_qs,  u"\u0663"_qs, u"_"_qs,  u":"_qs,   u"/"_qs,   u")"_qs,     u"'"_qs};
     const QStringList loose{u"*"_qs, u"**"_qs, u"`"_qs, u" "_qs, u"\t"_qs, u"\u00A0"_qs};
     const auto pick = [&](const QStringList& list) { return list[random.bounded(qsizetype(list.size()))]; };
     for (int round = 0; round < 40000; ++round) {
@@ -779,16 +779,36 @@ void TestContrast::perfect_lines_keep_their_keys()
     QRandomGenerator random(20261217);
     const QStringList marks{u""_qs,          u"- "_qs,    u"* "_qs,    u"1. "_qs,   u"12) "_qs, u"## "_qs,
                             u"#######  "_qs, u"- ## "_qs, u"1. # "_qs, u"\t-\t"_qs, u"-"_qs,    u"  "_qs};
-    const QStringList parts{u"Regel"_qs,     u"#"_qs,        u"-"_qs,
-                            u"*"_qs,         u"[a](b)"_qs,   u"[1. a](b)"_qs,
-                            u"&amp;"_qs,     u"&#49;. a"_qs, u"`x`"_qs,
-                            u"**"_qs,        u"__"_qs,       u"1."_qs,
-                            u"7"_qs,         u"\u03A3"_qs,   u"\u0130"_qs,
-                            u" "_qs,         u"\u0663"_qs,   u"Formatvorlage Code Original"_qs,
-                            u"a.md"_qs,      u"\u00A0"_qs,   u"```"_qs,
-                            u"\U0001F600"_qs,  u"`"_qs,        u"``"_qs,
-                            u"_"_qs,         u"\u03A3a"_qs,  u"x*"_qs, u"a*__*b"_qs,
-                            u"Format`vorlage` Code Original"_qs, u"format__vorlage code original"_qs};
+    const QStringList parts{u"Regel"_qs,
+                            u"#"_qs,
+                            u"-"_qs,
+                            u"*"_qs,
+                            u"[a](b)"_qs,
+                            u"[1. a](b)"_qs,
+                            u"&amp;"_qs,
+                            u"&#49;. a"_qs,
+                            u"`x`"_qs,
+                            u"**"_qs,
+                            u"__"_qs,
+                            u"1."_qs,
+                            u"7"_qs,
+                            u"\u03A3"_qs,
+                            u"\u0130"_qs,
+                            u" "_qs,
+                            u"\u0663"_qs,
+                            u"Formatvorlage Code Original"_qs,
+                            u"a.md"_qs,
+                            u"\u00A0"_qs,
+                            u"```"_qs,
+                            u"\U0001F600"_qs,
+                            u"`"_qs,
+                            u"``"_qs,
+                            u"_"_qs,
+                            u"\u03A3a"_qs,
+                            u"x*"_qs,
+                            u"a*__*b"_qs,
+                            u"Format`vorlage` Code Original"_qs,
+                            u"format__vorlage code original"_qs};
     for (int round = 0; round < 6000; ++round) {
         QStringList lines;
         for (int k = int(random.bounded(1, 12)); k > 0; --k) {
