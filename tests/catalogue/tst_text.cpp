@@ -491,6 +491,32 @@ private Q_SLOTS:
         QCOMPARE(leitkern::normalize_line(u"„ZITAT“ – ΑΒΓ ẞ K"_qs), u"zitat  αβγ ß k"_qs);
     }
 
+    void bytes_and_code_points_give_the_same_normal_form()
+    {
+        // Latin-1 lines make their normal form as bytes (when marking lines), stretches of
+        // plain letters, digits and single blanks many at a time, or as code points; both
+        // must agree for every character in every neighbourhood.
+        QRandomGenerator random(20261218);
+        const QString common = u"aZ09 ._-:/`Äöüß\u00C0\u00DE\u00DF\u00D7\u00F7\u00FF"_qs;
+        for (int round = 0; round < 20000; ++round) {
+            QString line;
+            for (int k = int(random.bounded(0, 40)); k > 0; --k) {
+                line += random.bounded(4) == 0 ? QChar(char16_t(random.bounded(1, 256)))
+                                               : common[random.bounded(common.size())];
+            }
+            std::string latin1;
+            std::u32string points;
+            if (!leitkern::text_core::normal_form_latin1_or_points(line, leitkern::text_core::survey(line), latin1,
+                                                                   points))
+                continue;
+            std::u32string widened;
+            for (const char byte : latin1)
+                widened += char32_t(static_cast<unsigned char>(byte));
+            leitkern::text_core::normal_form(line, points);
+            QVERIFY2(widened == points, qPrintable(line));
+        }
+    }
+
     void lowering_a_line_as_it_is_read_matches_lowering_its_code_points()
     {
         // Latin-1 lines are lowered through a table, all others through the code points.
