@@ -372,7 +372,8 @@ template <typename Out> void latin1_normal_form(const char16_t* const text, cons
             const __m128i simple = _mm_or_si128(
                 _mm_or_si128(_mm_or_si128(in(v, 'a', 'z'), upper), _mm_or_si128(in(v, '0', '9'), not_sign)),
                 _mm_or_si128(_mm_or_si128(blank, is(v, '.')),
-                             _mm_or_si128(_mm_or_si128(is(v, '-'), is(v, ':')), _mm_or_si128(is(v, '/'), is(v, '_')))));
+                             _mm_or_si128(_mm_or_si128(is(v, '-'), is(v, ':')),
+                                          _mm_or_si128(is(v, '/'), is(v, '_')))));
             // Each lane's blank flag beside the flag of the unit before it.
             const __m128i blank_before =
                 _mm_or_si128(_mm_slli_si128(blank, 2), _mm_cvtsi32_si128(in_space_run ? 0xFFFF : 0));

@@ -506,8 +506,8 @@ private Q_SLOTS:
             }
             std::string latin1;
             std::u32string points;
-            if (!leitkern::text_core::normal_form_latin1_or_points(line, leitkern::text_core::survey(line), latin1,
-                                                                   points))
+            if (!leitkern::text_core::normal_form_latin1_or_points(line, leitkern::text_core::survey(line),
+                                                                   latin1, points))
                 continue;
             std::u32string widened;
             for (const char byte : latin1)
