@@ -8,6 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace leitkern::scan {
 
@@ -374,7 +379,35 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
         const size_t n = size_t(trimmed.size());
         s.resize(n);
         char32_t* const w = s.data();
-        for (size_t i = 0; i < n; ++i) {
+        size_t i = 0;
+#ifdef __SSE2__
+        // Eight units a step: below U+0100 lowering adds 32 to A to Z and to U+00C0 to
+        // U+00DE but the multiplication sign, and leaves every other character alone.
+        const auto in = [](__m128i v, short low, short high) {
+            return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(short(low - 1))),
+                                 _mm_cmplt_epi16(v, _mm_set1_epi16(short(high + 1))));
+        };
+        const auto is = [](__m128i v, short c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
+        __m128i brackets = _mm_setzero_si128();
+        __m128i backticks = _mm_setzero_si128();
+        __m128i stars = _mm_setzero_si128();
+        __m128i underscores = _mm_setzero_si128();
+        for (; i + 8 <= n; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i upper =
+                _mm_or_si128(in(v, 'A', 'Z'), _mm_andnot_si128(is(v, 0xD7), in(v, 0xC0, 0xDE)));
+            const __m128i lowered = _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), _mm_unpacklo_epi16(lowered, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i + 4), _mm_unpackhi_epi16(lowered, _mm_setzero_si128()));
+            brackets = _mm_or_si128(brackets, is(v, '['));
+            backticks = _mm_or_si128(backticks, is(v, '`'));
+            stars = _mm_or_si128(stars, is(v, '*'));
+            underscores = _mm_or_si128(underscores, is(v, '_'));
+        }
+        marks_seen |= (_mm_movemask_epi8(brackets) ? BRACKET : 0) | (_mm_movemask_epi8(backticks) ? BACKTICK : 0) |
+                      (_mm_movemask_epi8(stars) ? STAR : 0) | (_mm_movemask_epi8(underscores) ? UNDERSCORE : 0);
+#endif
+        for (; i < n; ++i) {
             const char16_t c = units[i];
             w[i] = lower[c];
             marks_seen |= mark_of[c & 0x7F] & -unsigned(c < 0x80);
@@ -413,7 +446,42 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
     char32_t* w = first;
     const std::array<bool, 256>& latin1 = latin1_key_chars();
     bool in_run = true;
-    for (const char32_t c : s) {
+    size_t k = 0;
+#ifdef __SSE2__
+    // Below U+0100, four characters a step up to the first that is no key character
+    // (lowered, so upper case is gone): those are copied as they are.
+    if (survey.latin1) {
+        const auto in = [](__m128i v, int low, int high) {
+            return _mm_and_si128(_mm_cmpgt_epi32(v, _mm_set1_epi32(low - 1)),
+                                 _mm_cmplt_epi32(v, _mm_set1_epi32(high + 1)));
+        };
+        const auto is = [](__m128i v, int c) { return _mm_cmpeq_epi32(v, _mm_set1_epi32(c)); };
+        const size_t n = s.size();
+        while (k + 4 <= n) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
+            const __m128i key = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(in(v, 'a', 'z'), in(v, '-', ':')),  // - . / 0-9 :
+                             _mm_or_si128(_mm_or_si128(is(v, 0xE4), is(v, 0xF6)), _mm_or_si128(is(v, 0xFC), is(v, 0xDF)))),
+                _mm_or_si128(_mm_or_si128(is(v, '\\'), is(v, '%')), _mm_or_si128(is(v, '@'), is(v, '+'))));
+            const unsigned keys = unsigned(_mm_movemask_ps(_mm_castsi128_ps(key)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
+            const size_t taken = size_t(std::countr_one(keys));
+            w += std::min<size_t>(taken, 4);
+            k += std::min<size_t>(taken, 4);
+            if (taken > 0)
+                in_run = false;
+            if (taken < 4) {
+                // The first character that is none: a blank, unless one stands before it.
+                *w = U' ';
+                w += !in_run;
+                in_run = true;
+                ++k;
+            }
+        }
+    }
+#endif
+    for (; k < s.size(); ++k) {
+        const char32_t c = s[k];
         const bool key = is_key_char(latin1, c);
         *w = key ? c : U' ';
         w += key | !in_run;

@@ -3,6 +3,7 @@
 #include "contrast/alignment.h"
 #include "contrast/contrast.h"
 #include "contrast/perfect.h"
+#include "contrast/token_scan.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -173,6 +174,7 @@ private Q_SLOTS:
     void metrics();
     void skipping_never_changes_rows();
     void perfect_lines_keep_their_keys();
+    void keys_of_latin1_lines_agree();
 };
 
 void TestContrast::value_texts_data()
@@ -832,6 +834,27 @@ void TestContrast::perfect_lines_keep_their_keys()
         for (size_t k = 0; k < made.units.size(); ++k)
             QVERIFY2(taken.key(taken.units[k]) == made.key(made.units[k]),
                      qPrintable(made.units[k].text.toString()));
+    }
+}
+
+void TestContrast::keys_of_latin1_lines_agree()
+{
+    // Lines below U+0100 are lowered and collapsed many characters a step; a line that
+    // says nothing of its characters takes the general way. Both must give the same key.
+    QRandomGenerator random(20261219);
+    const QString common = u"aZ09 -./:\\%@+_*`[]()ÄÖÜäöüßÀÞ\u00D7\u00F7\u00FF\u00B5\u00A0\t#&"_qs;
+    for (int round = 0; round < 20000; ++round) {
+        QString line;
+        for (int k = int(random.bounded(0, 40)); k > 0; --k) {
+            line += random.bounded(4) == 0 ? QChar(char16_t(random.bounded(1, 256)))
+                                           : common[random.bounded(common.size())];
+        }
+        const bool ampersand = line.contains(u'&');
+        std::u32string fast;
+        std::u32string general;
+        scan::append_key(line, text_core::LineSurvey{true, ampersand}, fast);
+        scan::append_key(line, text_core::LineSurvey{false, ampersand}, general);
+        QVERIFY2(fast == general, qPrintable(line));
     }
 }
 

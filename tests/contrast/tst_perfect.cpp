@@ -1,4 +1,5 @@
 #include "catalogue/catalogue.h"
+#include "catalogue/text_core.h"
 #include "contrast/perfect.h"
 
 #include <QFile>
@@ -112,7 +113,7 @@ void TestPerfect::cleaning()
     QCOMPARE(clean_instruction_text(line), cleaned);
     // Lines that cleaning only cuts at the start may go over as a view of themselves.
     QStringView view;
-    if (clean_as_view(QStringView(line).trimmed(), view))
+    if (clean_as_view(text_core::trimmed(line), view))
         QCOMPARE(view.toString(), cleaned);
 }
 
@@ -120,8 +121,12 @@ void TestPerfect::cleaning_as_a_view_agrees()
 {
     // Random lines over the marks and the characters near them; wherever the view is
     // taken it must be the cleaned line, and it must be taken for plain rules.
-    const QList<char16_t> alphabet{u'-', u'*', u'#', u'1', u'9', u'.', u')', u' ', u'\t', u'`', u'_',
-                                   u'a', u'b', 0x00A0, 0x3000, 0x0661, 0x00E4, 0xFEFF, 0xD83D, 0xDE00};
+    // Lines long enough to be looked at many units a step hold every whitespace
+    // character beyond ASCII and their neighbours.
+    const QList<char16_t> alphabet{u'-',   u'*',   u'#',   u'1',   u'9',   u'.',   u')',   u' ',   u'\t',
+                                   u'`',   u'_',   u'a',   u'b',   0x00A0, 0x3000, 0x0661, 0x00E4, 0xFEFF,
+                                   0xD83D, 0xDE00, 0x0085, 0x1680, 0x2000, 0x200A, 0x200B, 0x2028, 0x2029,
+                                   0x202F, 0x205F, 0x007F, 0x001F, 0x00A1, 0x2FFF, 0xE000};
     QRandomGenerator random(99);
     int views = 0;
     for (int round = 0; round < 20000; ++round) {
@@ -129,7 +134,13 @@ void TestPerfect::cleaning_as_a_view_agrees()
         const int length = int(random.bounded(1, 14));
         for (int i = 0; i < length; ++i)
             line += QChar(alphabet[int(random.bounded(alphabet.size()))]);
-        const QStringView stripped = QStringView(line).trimmed();
+        // Mostly plain words after the marks, so that the view is taken often.
+        for (int i = int(random.bounded(0, 3)); i > 0; --i)
+            line += u" Regel mit Äpfeln"_qs.sliced(int(random.bounded(0, 3)));
+        for (int i = int(random.bounded(0, 3)); i > 0; --i)
+            line += QChar(alphabet[int(random.bounded(alphabet.size()))]);
+        // Trimmed as the perfect text trims its lines (Qt's own trimming keeps U+001F).
+        const QStringView stripped = text_core::trimmed(line);
         std::u16string units;
         const bool has_surrogate = line.contains(QChar(0xD83D)) || line.contains(QChar(0xDE00));
         QCOMPARE(clean_as_units(stripped, units), !has_surrogate);
