@@ -96,7 +96,9 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
             const auto at_least = [&](unsigned low) {
                 return _mm_cmpgt_epi16(u, _mm_set1_epi16(short((low - 1) ^ 0x8000)));
             };
-            const auto below = [&](unsigned high) { return _mm_cmplt_epi16(u, _mm_set1_epi16(short(high ^ 0x8000))); };
+            const auto below = [&](unsigned high) {
+                return _mm_cmplt_epi16(u, _mm_set1_epi16(short(high ^ 0x8000)));
+            };
             const __m128i surrogate = _mm_and_si128(at_least(0xD800), below(0xE000));
             const __m128i wide_space = _mm_or_si128(
                 _mm_or_si128(_mm_and_si128(at_least(0x2000), below(0x200B)), is(v, short(0x1680))),

@@ -397,15 +397,18 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
             const __m128i upper =
                 _mm_or_si128(in(v, 'A', 'Z'), _mm_andnot_si128(is(v, 0xD7), in(v, 0xC0, 0xDE)));
             const __m128i lowered = _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i), _mm_unpacklo_epi16(lowered, _mm_setzero_si128()));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i + 4), _mm_unpackhi_epi16(lowered, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i),
+                             _mm_unpacklo_epi16(lowered, _mm_setzero_si128()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w + i + 4),
+                             _mm_unpackhi_epi16(lowered, _mm_setzero_si128()));
             brackets = _mm_or_si128(brackets, is(v, '['));
             backticks = _mm_or_si128(backticks, is(v, '`'));
             stars = _mm_or_si128(stars, is(v, '*'));
             underscores = _mm_or_si128(underscores, is(v, '_'));
         }
-        marks_seen |= (_mm_movemask_epi8(brackets) ? BRACKET : 0) | (_mm_movemask_epi8(backticks) ? BACKTICK : 0) |
-                      (_mm_movemask_epi8(stars) ? STAR : 0) | (_mm_movemask_epi8(underscores) ? UNDERSCORE : 0);
+        marks_seen |= (_mm_movemask_epi8(brackets) ? BRACKET : 0) |
+                      (_mm_movemask_epi8(backticks) ? BACKTICK : 0) | (_mm_movemask_epi8(stars) ? STAR : 0) |
+                      (_mm_movemask_epi8(underscores) ? UNDERSCORE : 0);
 #endif
         for (; i < n; ++i) {
             const char16_t c = units[i];
@@ -461,7 +464,8 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
             const __m128i key = _mm_or_si128(
                 _mm_or_si128(_mm_or_si128(in(v, 'a', 'z'), in(v, '-', ':')),  // - . / 0-9 :
-                             _mm_or_si128(_mm_or_si128(is(v, 0xE4), is(v, 0xF6)), _mm_or_si128(is(v, 0xFC), is(v, 0xDF)))),
+                             _mm_or_si128(_mm_or_si128(is(v, 0xE4), is(v, 0xF6)),
+                                          _mm_or_si128(is(v, 0xFC), is(v, 0xDF)))),
                 _mm_or_si128(_mm_or_si128(is(v, '\\'), is(v, '%')), _mm_or_si128(is(v, '@'), is(v, '+'))));
             const unsigned keys = unsigned(_mm_movemask_ps(_mm_castsi128_ps(key)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
