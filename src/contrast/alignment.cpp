@@ -309,7 +309,8 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
         const bool blank = c < 0x80 ? blank_of[c] : text_core::space(c);
-        *w = blank ? u' ' : c;
+        // Chosen by a mask: blanks and words alternate too irregularly for a branch.
+        *w = char16_t(c ^ ((c ^ u' ') & -int(blank)));
         w += !(blank && after_blank);
         after_blank = blank;
     }

@@ -460,6 +460,7 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
         };
         const auto is = [](__m128i v, int c) { return _mm_cmpeq_epi32(v, _mm_set1_epi32(c)); };
         const size_t n = s.size();
+        char32_t spare = 0;
         while (k + 4 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
             const __m128i key = _mm_or_si128(
@@ -469,18 +470,19 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
                 _mm_or_si128(_mm_or_si128(is(v, '\\'), is(v, '%')), _mm_or_si128(is(v, '@'), is(v, '+'))));
             const unsigned keys = unsigned(_mm_movemask_ps(_mm_castsi128_ps(key)));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
-            const size_t taken = size_t(std::countr_one(keys));
-            w += std::min<size_t>(taken, 4);
-            k += std::min<size_t>(taken, 4);
-            if (taken > 0)
-                in_run = false;
-            if (taken < 4) {
-                // The first character that is none: a blank, unless one stands before it.
-                *w = U' ';
-                w += !in_run;
-                in_run = true;
-                ++k;
-            }
+            // Without branches, which word lengths would make unpredictable: up to the
+            // first character that is none (countr_one gives 4 when all four are), and
+            // that one as a blank unless one stands before it. The blank goes where the
+            // next characters go anyway when it is not wanted.
+            const size_t taken = std::min<size_t>(size_t(std::countr_one(keys)), 4);
+            const bool stop = taken < 4;
+            const bool blank_before = in_run && taken == 0;
+            w += taken;
+            k += taken;
+            *(stop ? w : &spare) = U' ';
+            w += stop && !blank_before;
+            k += stop;
+            in_run = stop;
         }
     }
 #endif
