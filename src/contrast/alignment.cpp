@@ -334,8 +334,8 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
                 _mm_or_si128(whitespace, _mm_or_si128(is(v, '`'), _mm_and_si128(star_too, is(v, '*'))));
             const __m128i blank_before =
                 _mm_or_si128(_mm_slli_si128(blank, 2), _mm_cvtsi32_si128(after_blank ? 0xFFFF : 0));
-            const unsigned kept = unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_and_si128(blank, blank_before),
-                                                                            _mm_set1_epi16(-1))));
+            const unsigned kept = unsigned(
+                _mm_movemask_epi8(_mm_andnot_si128(_mm_and_si128(blank, blank_before), _mm_set1_epi16(-1))));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
                              _mm_or_si128(_mm_and_si128(blank, space), _mm_andnot_si128(blank, v)));
             // Up to the first blank after a blank, which is left out.
