@@ -349,49 +349,7 @@ template <typename Out> void latin1_normal_form(const char16_t* const text, cons
         w += ((step >> 8) & 1) | (space & ~in_space_run);
         in_space_run = space;
     };
-    std::size_t i = begin;
-#ifdef __SSE2__
-    // Bytes out: eight units a step, up to the first code span. Units that are lower-case
-    // or upper-case letters, digits, one of " .-:/_" or letters from U+00C0 on, and no
-    // blank after a blank, are all kept, lowered by adding 32 where upper case, and need
-    // no collapsing; the first other unit goes the general way, and the steps go on after it.
-    if constexpr (sizeof(OutChar) == 1) {
-        const auto in = [](__m128i v, short low, short high) {
-            return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(short(low - 1))),
-                                 _mm_cmplt_epi16(v, _mm_set1_epi16(short(high + 1))));
-        };
-        const auto is = [](__m128i v, short c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
-        while (i + 8 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-            if (_mm_movemask_epi8(is(v, '`')) != 0)
-                break;
-            const __m128i not_sign =
-                _mm_andnot_si128(_mm_or_si128(is(v, 0xD7), is(v, 0xF7)), in(v, 0xC0, 0xFF));
-            const __m128i upper = _mm_or_si128(in(v, 'A', 'Z'), _mm_and_si128(not_sign, in(v, 0xC0, 0xDE)));
-            const __m128i blank = is(v, ' ');
-            const __m128i simple = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(in(v, 'a', 'z'), upper), _mm_or_si128(in(v, '0', '9'), not_sign)),
-                _mm_or_si128(_mm_or_si128(blank, is(v, '.')),
-                             _mm_or_si128(_mm_or_si128(is(v, '-'), is(v, ':')),
-                                          _mm_or_si128(is(v, '/'), is(v, '_')))));
-            // Each lane's blank flag beside the flag of the unit before it.
-            const __m128i blank_before =
-                _mm_or_si128(_mm_slli_si128(blank, 2), _mm_cvtsi32_si128(in_space_run ? 0xFFFF : 0));
-            const unsigned fine =
-                unsigned(_mm_movemask_epi8(_mm_andnot_si128(_mm_and_si128(blank, blank_before), simple)));
-            const __m128i lowered = _mm_add_epi16(v, _mm_and_si128(upper, _mm_set1_epi16(32)));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(lowered, lowered));
-            const std::size_t taken = fine == 0xFFFF ? 8 : std::size_t(std::countr_one(fine)) / 2;
-            w += taken;
-            i += taken;
-            if (taken > 0)
-                in_space_run = text[i - 1] == u' ';
-            if (taken < 8)
-                emit(text[i++]);
-        }
-    }
-#endif
-    for_each_unit_unquoted(text, i, n, emit);
+    for_each_unit_unquoted(text, begin, n, emit);
     keep_between_blanks(out, std::size_t(w - start));
 }
 

@@ -451,8 +451,10 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
     bool in_run = true;
     size_t k = 0;
 #ifdef __SSE2__
-    // Below U+0100, four characters a step up to the first that is no key character
-    // (lowered, so upper case is gone): those are copied as they are.
+    // Below U+0100 the key characters of four at a time are found in registers (lowered,
+    // so upper case is gone); writing them stays one character after the other, but
+    // without a branch or a table, and with no step waiting for the one before to know
+    // where to read.
     if (survey.latin1) {
         const auto in = [](__m128i v, int low, int high) {
             return _mm_and_si128(_mm_cmpgt_epi32(v, _mm_set1_epi32(low - 1)),
@@ -460,29 +462,20 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
         };
         const auto is = [](__m128i v, int c) { return _mm_cmpeq_epi32(v, _mm_set1_epi32(c)); };
         const size_t n = s.size();
-        char32_t spare = 0;
-        while (k + 4 <= n) {
+        for (; k + 4 <= n; k += 4) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
             const __m128i key = _mm_or_si128(
                 _mm_or_si128(_mm_or_si128(in(v, 'a', 'z'), in(v, '-', ':')),  // - . / 0-9 :
-                             _mm_or_si128(_mm_or_si128(is(v, 0xE4), is(v, 0xF6)),
-                                          _mm_or_si128(is(v, 0xFC), is(v, 0xDF)))),
+                             _mm_or_si128(_mm_or_si128(is(v, 0xE4), is(v, 0xF6)), _mm_or_si128(is(v, 0xFC), is(v, 0xDF)))),
                 _mm_or_si128(_mm_or_si128(is(v, '\\'), is(v, '%')), _mm_or_si128(is(v, '@'), is(v, '+'))));
             const unsigned keys = unsigned(_mm_movemask_ps(_mm_castsi128_ps(key)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(w), v);
-            // Without branches, which word lengths would make unpredictable: up to the
-            // first character that is none (countr_one gives 4 when all four are), and
-            // that one as a blank unless one stands before it. The blank goes where the
-            // next characters go anyway when it is not wanted.
-            const size_t taken = std::min<size_t>(size_t(std::countr_one(keys)), 4);
-            const bool stop = taken < 4;
-            const bool blank_before = in_run && taken == 0;
-            w += taken;
-            k += taken;
-            *(stop ? w : &spare) = U' ';
-            w += stop && !blank_before;
-            k += stop;
-            in_run = stop;
+            for (size_t j = 0; j < 4; ++j) {
+                const char32_t c = s[k + j];
+                const char32_t is_key = (keys >> j) & 1;
+                *w = c ^ ((c ^ U' ') & (is_key - 1));
+                w += is_key | !in_run;
+                in_run = !is_key;
+            }
         }
     }
 #endif

@@ -493,9 +493,8 @@ private Q_SLOTS:
 
     void bytes_and_code_points_give_the_same_normal_form()
     {
-        // Latin-1 lines make their normal form as bytes (when marking lines), stretches of
-        // plain letters, digits and single blanks many at a time, or as code points; both
-        // must agree for every character in every neighbourhood.
+        // Latin-1 lines make their normal form as bytes when lines are marked, and as code
+        // points elsewhere; both must agree for every character in every neighbourhood.
         QRandomGenerator random(20261218);
         const QString common = u"aZ09 ._-:/`Äöüß\u00C0\u00DE\u00DF\u00D7\u00F7\u00FF"_qs;
         for (int round = 0; round < 20000; ++round) {
