@@ -466,7 +466,8 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
             const __m128i key = _mm_or_si128(
                 _mm_or_si128(_mm_or_si128(in(v, 'a', 'z'), in(v, '-', ':')),  // - . / 0-9 :
-                             _mm_or_si128(_mm_or_si128(is(v, 0xE4), is(v, 0xF6)), _mm_or_si128(is(v, 0xFC), is(v, 0xDF)))),
+                             _mm_or_si128(_mm_or_si128(is(v, 0xE4), is(v, 0xF6)),
+                                          _mm_or_si128(is(v, 0xFC), is(v, 0xDF)))),
                 _mm_or_si128(_mm_or_si128(is(v, '\\'), is(v, '%')), _mm_or_si128(is(v, '@'), is(v, '+'))));
             const unsigned keys = unsigned(_mm_movemask_ps(_mm_castsi128_ps(key)));
             for (size_t j = 0; j < 4; ++j) {
