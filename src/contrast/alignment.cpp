@@ -8,13 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <unordered_map>
 #include <utility>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace leitkern::align {
 
@@ -311,42 +306,7 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     char16_t* const first = form.data();
     char16_t* w = first;
     bool after_blank = true;
-    qsizetype k = 0;
-#ifdef __SSE2__
-    // Eight units a step: blanks in, and a blank after a blank left out. Every bound
-    // below lies under U+8000, so signed comparisons serve.
-    {
-        const auto in = [](__m128i v, short low, short high) {
-            return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(short(low - 1))),
-                                 _mm_cmplt_epi16(v, _mm_set1_epi16(short(high + 1))));
-        };
-        const auto is = [](__m128i v, short c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
-        const __m128i star_too = path ? _mm_setzero_si128() : _mm_set1_epi16(-1);
-        const __m128i space = _mm_set1_epi16(' ');
-        while (k + 8 <= n) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
-            const __m128i whitespace = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(in(v, 0x09, 0x0D), in(v, 0x1C, 0x20)),
-                             _mm_or_si128(_mm_or_si128(is(v, 0x85), is(v, 0xA0)), is(v, 0x1680))),
-                _mm_or_si128(_mm_or_si128(in(v, 0x2000, 0x200A), in(v, 0x2028, 0x2029)),
-                             _mm_or_si128(_mm_or_si128(is(v, 0x202F), is(v, 0x205F)), is(v, 0x3000))));
-            const __m128i blank =
-                _mm_or_si128(whitespace, _mm_or_si128(is(v, '`'), _mm_and_si128(star_too, is(v, '*'))));
-            const __m128i blank_before =
-                _mm_or_si128(_mm_slli_si128(blank, 2), _mm_cvtsi32_si128(after_blank ? 0xFFFF : 0));
-            const unsigned kept = unsigned(
-                _mm_movemask_epi8(_mm_andnot_si128(_mm_and_si128(blank, blank_before), _mm_set1_epi16(-1))));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
-                             _mm_or_si128(_mm_and_si128(blank, space), _mm_andnot_si128(blank, v)));
-            // Up to the first blank after a blank, which is left out.
-            const qsizetype taken = kept == 0xFFFF ? 8 : qsizetype(std::countr_one(kept)) / 2;
-            w += taken;
-            after_blank = taken < 8 || w[-1] == u' ';
-            k += taken + (taken < 8);
-        }
-    }
-#endif
-    for (; k < n; ++k) {
+    for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
         const bool blank = c < 0x80 ? blank_of[c] : text_core::space(c);
         // Chosen by a mask: blanks and words alternate too irregularly for a branch.
