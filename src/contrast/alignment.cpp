@@ -270,13 +270,15 @@ QStringView after_marks(QStringView text)
     return text.sliced(cut);
 }
 
-// Where no colon stands before a slash, no web address can match, and every other
-// pattern treats a backtick as it treats whitespace: as no part of a match and no word
-// character. So does every pattern with an asterisk, where no colon stands before a
-// backslash either (a Windows path would take it in). Such a text holds exactly the
-// critical tokens of this form of it: those characters and every run of whitespace made
-// one blank, the ends trimmed, and the marks at its start gone (see after_marks), in
-// `rest` (a view into `form`). False for a text with a colon before a slash.
+// Where no colon stands before a slash or a backslash, neither a web address nor a
+// Windows path can match, and every other pattern treats a character that is no word
+// character and none of "%-.," as it treats whitespace: as no part of a match and no word
+// character. Where a colon stands before a backslash (a Windows path takes in nearly
+// everything up to whitespace), only backticks, quotation marks and apostrophes are
+// treated so by every pattern. Such a text holds exactly the critical tokens of this form
+// of it: those characters and every run of whitespace made one blank, the ends trimmed,
+// and the marks at its start gone (see after_marks), in `rest` (a view into `form`).
+// False for a text with a colon before a slash.
 bool token_form(QStringView text, std::u16string& form, QStringView& rest)
 {
     const char16_t* const units = text.utf16();
@@ -292,15 +294,17 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
             }
         }
     }
-    // Which ASCII characters become a blank, without and with a Windows path around.
-    static constexpr auto blanks = [](bool star) {
-        std::array<bool, 128> table{};
-        for (char32_t c = 0; c < 128; ++c)
-            table[c] = text_core::space(c) || c == U'`' || (star && c == U'*');
+    // Which characters below U+0100 become a blank, without and with a Windows path around.
+    static constexpr auto blanks = [](bool in_path) {
+        std::array<bool, 256> table{};
+        for (char32_t c = 0; c < 256; ++c) {
+            table[c] = in_path ? text_core::space(c) || c == U'`' || c == U'"' || c == U'\''
+                               : !text_core::LATIN1_WORD[c] && c != U'%' && c != U'-' && c != U'.' && c != U',';
+        }
         return table;
     };
-    static constexpr std::array<bool, 128> plain = blanks(true);
-    static constexpr std::array<bool, 128> in_path = blanks(false);
+    static constexpr std::array<bool, 256> plain = blanks(false);
+    static constexpr std::array<bool, 256> in_path = blanks(true);
     const bool* const blank_of = path ? in_path.data() : plain.data();
     form.resize(size_t(n));
     char16_t* const first = form.data();
@@ -308,7 +312,10 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     bool after_blank = true;
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
-        const bool blank = c < 0x80 ? blank_of[c] : text_core::space(c);
+        // Half of a surrogate pair stays: whether the pair is a letter needs both.
+        const bool blank = c < 0x100 ? blank_of[c]
+                           : path     ? text_core::space(c)
+                                      : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
         // Chosen by a mask: blanks and words alternate too irregularly for a branch.
         *w = char16_t(c ^ ((c ^ u' ') & -int(blank)));
         w += !(blank && after_blank);
