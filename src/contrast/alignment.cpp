@@ -298,8 +298,9 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     static constexpr auto blanks = [](bool in_path) {
         std::array<bool, 256> table{};
         for (char32_t c = 0; c < 256; ++c) {
-            table[c] = in_path ? text_core::space(c) || c == U'`' || c == U'"' || c == U'\''
-                               : !text_core::LATIN1_WORD[c] && c != U'%' && c != U'-' && c != U'.' && c != U',';
+            table[c] = in_path
+                           ? text_core::space(c) || c == U'`' || c == U'"' || c == U'\''
+                           : !text_core::LATIN1_WORD[c] && c != U'%' && c != U'-' && c != U'.' && c != U',';
         }
         return table;
     };
@@ -314,8 +315,8 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
         const char16_t c = units[k];
         // Half of a surrogate pair stays: whether the pair is a letter needs both.
         const bool blank = c < 0x100 ? blank_of[c]
-                           : path     ? text_core::space(c)
-                                      : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
+                           : path    ? text_core::space(c)
+                                     : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
         // Chosen by a mask: blanks and words alternate too irregularly for a branch.
         *w = char16_t(c ^ ((c ^ u' ') & -int(blank)));
         w += !(blank && after_blank);

@@ -495,15 +495,17 @@ void TestContrast::marks_never_change_the_check()
     // pattern starts with and those that end one, glued in all orders; the right text
     // drops or swaps some of the characters that may go without a look.
     QRandomGenerator random(20261216);
-    const QStringList parts{u"-"_qs,    u"#"_qs,      u"+"_qs,  u">"_qs,   u"1"_qs,   u"1."_qs,    u"x"_qs,
-                            u"a.md"_qs, u"%A%"_qs,    u"C:"_qs, u"\\x"_qs, u"--o"_qs, u"http:"_qs, u"//h"_qs,
-                            u"2,5"_qs,  u"\u0663"_qs, u"_"_qs,  u":"_qs,   u"/"_qs,   u")"_qs,     u"'"_qs,
-                            u"2"_qs, u"5"_qs, u"\U0001D400"_qs, u"%"_qs, u"B"_qs};
+    const QStringList parts{u"-"_qs,     u"#"_qs,    u"+"_qs,   u">"_qs,      u"1"_qs,   u"1."_qs,
+                            u"x"_qs,     u"a.md"_qs, u"%A%"_qs, u"C:"_qs,     u"\\x"_qs, u"--o"_qs,
+                            u"http:"_qs, u"//h"_qs,  u"2,5"_qs, u"\u0663"_qs, u"_"_qs,   u":"_qs,
+                            u"/"_qs,     u")"_qs,    u"'"_qs,   u"2"_qs,      u"5"_qs,   u"\U0001D400"_qs,
+                            u"%"_qs,     u"B"_qs};
     // Besides those, characters that may be treated as blanks only where no Windows path
     // can match, and some that never may, so that treating them so would show.
-    const QStringList loose{u"*"_qs, u"**"_qs, u"`"_qs, u" "_qs, u"\t"_qs, u"\u00A0"_qs, u"("_qs, u")"_qs,
-                            u"\""_qs, u"'"_qs, u"!"_qs, u";"_qs, u"\u201E"_qs, u"\u2013"_qs, u"#"_qs, u":"_qs,
-                            u","_qs, u"."_qs, u"%"_qs, u"-"_qs, u"\U0001D400"_qs, u"\u00E4"_qs, u"\u00D7"_qs};
+    const QStringList loose{
+        u"*"_qs,  u"**"_qs, u"`"_qs, u" "_qs, u"\t"_qs,         u"\u00A0"_qs, u"("_qs,     u")"_qs,
+        u"\""_qs, u"'"_qs,  u"!"_qs, u";"_qs, u"\u201E"_qs,     u"\u2013"_qs, u"#"_qs,     u":"_qs,
+        u","_qs,  u"."_qs,  u"%"_qs, u"-"_qs, u"\U0001D400"_qs, u"\u00E4"_qs, u"\u00D7"_qs};
     const auto pick = [&](const QStringList& list) { return list[random.bounded(qsizetype(list.size()))]; };
     for (int round = 0; round < 40000; ++round) {
         QString left;
