@@ -8,9 +8,11 @@
 #include "contrast/alignment.h"
 #include "contrast/contrast.h"
 #include "contrast/perfect.h"
+#include "contrast/token_scan.h"
 #include "fuzz_check.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
 #include <cstddef>
@@ -64,6 +66,32 @@ void check_rows(const QList<ContrastRow>& rows, const QList<CompareUnit>& left,
     FUZZ_CHECK(next_left == left.size() && (!right || next_right == right->size()));
 }
 
+// A row's check, which skips the token search where the texts differ only in ways that
+// cannot change their critical tokens, is the one the token sets give.
+void check_critical(QStringView left, QStringView right)
+{
+    const QSet<QString> left_tokens = critical_tokens(left.toString());
+    const QSet<QString> right_tokens = critical_tokens(right.toString());
+    bool kept = true;
+    for (const QString& token : left_tokens)
+        kept = kept && right_tokens.contains(token);
+    FUZZ_CHECK(align::check_of(RowStatus::Reworded, UnitKind::Rule, left, right) ==
+               (kept ? RowCheck::Review : RowCheck::Critical));
+}
+
+// Keys made many characters a step for Latin-1 lines equal those of the general way.
+void check_key(QStringView line)
+{
+    if (!text_core::is_latin1(line))
+        return;
+    const bool ampersand = line.contains(QLatin1Char('&'));
+    std::u32string fast;
+    std::u32string general;
+    scan::append_key(line, text_core::LineSurvey{true, ampersand}, fast);
+    scan::append_key(line, text_core::LineSurvey{false, ampersand}, general);
+    FUZZ_CHECK(fast == general);
+}
+
 void check_units(const QString& text, const QList<CompareUnit>& units)
 {
     const qsizetype lines = split_lines(text).size();
@@ -114,8 +142,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     record.project = QStringLiteral("projekt");
     record.group = QStringLiteral("Projekt");
     record.text = left_text;
-    const QString perfect = perfect_instruction_text(record);
+    std::vector<SameKeyLine> same_key;
+    const QString perfect = perfect_instruction_text(record, &same_key);
     FUZZ_CHECK(perfect.endsWith(QLatin1Char('\n')));
+    FUZZ_CHECK(perfect == perfect_instruction_text(record));
+    // Keys taken over from the original lines are the keys the perfect lines give.
+    align::Side taken;
+    align::Side made;
+    align::scan_units(perfect, taken, left_side, same_key);
+    align::scan_units(perfect, made);
+    FUZZ_CHECK(taken.units.size() == made.units.size());
+    for (size_t k = 0; k < made.units.size(); ++k)
+        FUZZ_CHECK(taken.key(taken.units[k]) == made.key(made.units[k]));
+    for (const align::Unit& unit : left_side.units)
+        check_key(unit.text);
+    // The rows of a file against its perfect text are where the checks skip the search.
+    std::vector<align::Pair> record_pairs;
+    align::align_sides(left_side, made, record_pairs);
+    for (const align::Pair& pair : record_pairs) {
+        if (pair.left && pair.right && !pair.left->code_block && !pair.right->code_block)
+            check_critical(pair.left->text, pair.right->text);
+    }
     const QList<ContrastRow> record_rows = semantic_contrast_rows(record);
     FUZZ_CHECK(!record_rows.isEmpty());
     if (!left_units.isEmpty())
