@@ -408,8 +408,13 @@ inline unsigned byte_mask(Block a)
 }  // namespace sse2
 
 #if LEITKERN_AVX2_SEARCH
+// Clang knows GCC's target pragma only by name and ignores it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace avx2 {
 using Block = __m256i;
 constexpr qsizetype UNITS = 16;
@@ -439,7 +444,11 @@ inline unsigned byte_mask(Block a)
 }
 #include "corrections/lowered_search_blocks.inc"
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 qsizetype lowered_search_wide(const char16_t* t, qsizetype n, const Pattern* patterns, int count, qsizetype longest,
