@@ -20,6 +20,21 @@
 // fold_case forward to them.
 namespace leitkern::text_core {
 
+#ifdef __SSE2__
+// Lanes of eight UTF-16 units, compared as signed 16 bits: where a unit lies in
+// [low, high], and where it is `unit`. Exact for bounds below U+8000.
+inline __m128i lanes_in(__m128i v, short low, short high)
+{
+    return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(short(low - 1))),
+                         _mm_cmplt_epi16(v, _mm_set1_epi16(short(high + 1))));
+}
+
+inline __m128i lanes_equal(__m128i v, short unit)
+{
+    return _mm_cmpeq_epi16(v, _mm_set1_epi16(unit));
+}
+#endif
+
 constexpr bool space(char32_t c)
 {
     if (c <= 0x20)

@@ -83,11 +83,8 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
     // asterisk or underscore; a blank must not follow a blank. Any other unit goes the
     // general way for its eight.
     {
-        const auto in = [](__m128i v, short low, short high) {
-            return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(short(low - 1))),
-                                 _mm_cmplt_epi16(v, _mm_set1_epi16(short(high + 1))));
-        };
-        const auto is = [](__m128i v, short c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
+        const auto in = text_core::lanes_in;
+        const auto is = text_core::lanes_equal;
         const __m128i sign = _mm_set1_epi16(short(0x8000));
         while (k + 8 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k));

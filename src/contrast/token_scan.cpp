@@ -383,11 +383,8 @@ void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& 
 #ifdef __SSE2__
         // Eight units a step: below U+0100 lowering adds 32 to A to Z and to U+00C0 to
         // U+00DE but the multiplication sign, and leaves every other character alone.
-        const auto in = [](__m128i v, short low, short high) {
-            return _mm_and_si128(_mm_cmpgt_epi16(v, _mm_set1_epi16(short(low - 1))),
-                                 _mm_cmplt_epi16(v, _mm_set1_epi16(short(high + 1))));
-        };
-        const auto is = [](__m128i v, short c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(c)); };
+        const auto in = text_core::lanes_in;
+        const auto is = text_core::lanes_equal;
         __m128i brackets = _mm_setzero_si128();
         __m128i backticks = _mm_setzero_si128();
         __m128i stars = _mm_setzero_si128();
