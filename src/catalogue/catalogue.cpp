@@ -120,45 +120,37 @@ struct FolderEntry {
 class OpenFolder {
 public:
     OpenFolder(int parent, const QByteArray& name)
+        : fd_(::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        const int fd = ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0) {
-            dir_ = ::fdopendir(fd);
-            if (!dir_)
-                ::close(fd);
-        }
     }
     ~OpenFolder()
     {
-        if (dir_)
-            ::closedir(dir_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
 
-    bool is_open() const { return dir_ != nullptr; }
-    int fd() const { return ::dirfd(dir_); }
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
 
     // The entries in name order, as QDir lists them with ALL_ENTRIES. The file type comes
     // with the listing, so only links and file systems without types cost a metadata call.
     QList<FolderEntry> entries()
     {
         QList<FolderEntry> entries;
-        if (!dir_)
+        if (fd_ < 0)
             return entries;
-        const int dir_fd = fd();
-        while (const dirent* entry = ::readdir(dir_)) {
-            const char* name = entry->d_name;
+        for_each_entry([&](const char* name, unsigned char type) {
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
+                return;
             FolderEntry item;
             item.native = QByteArray(name);
             item.name = QFile::decodeName(item.native);
-            unsigned char type = entry->d_type;
             struct stat info;
             if (type == DT_UNKNOWN) {
-                if (::fstatat(dir_fd, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
+                if (::fstatat(fd_, name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                    return;
                 type = S_ISLNK(info.st_mode)   ? DT_LNK
                        : S_ISDIR(info.st_mode) ? DT_DIR
                        : S_ISREG(info.st_mode) ? DT_REG
@@ -166,7 +158,7 @@ public:
             }
             if (type == DT_LNK) {
                 item.is_link = true;
-                if (::fstatat(dir_fd, name, &info, 0) == 0) {
+                if (::fstatat(fd_, name, &info, 0) == 0) {
                     item.is_dir = S_ISDIR(info.st_mode);
                     item.is_file = S_ISREG(info.st_mode);
                 }
@@ -175,14 +167,47 @@ public:
                 item.is_file = type == DT_REG;
             }
             entries.append(std::move(item));
-        }
+        });
         std::sort(entries.begin(), entries.end(),
                   [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
         return entries;
     }
 
 private:
-    DIR* dir_ = nullptr;
+    // Calls entry(name, type) for every entry of the folder. Linux lists straight from the
+    // descriptor: opendir would first ask the kernel three more times about a descriptor
+    // opened as a folder already, and a root has thousands of folders at a few
+    // microseconds a call.
+    template <typename Entry> void for_each_entry(Entry&& entry)
+    {
+#ifdef __linux__
+        thread_local std::vector<char> buffer(32 * 1024);
+        while (true) {
+            const ssize_t got = ::getdents64(fd_, buffer.data(), buffer.size());
+            if (got <= 0)
+                return;
+            for (ssize_t at = 0; at < got;) {
+                const auto* item = reinterpret_cast<const dirent64*>(buffer.data() + at);
+                entry(item->d_name, item->d_type);
+                at += item->d_reclen;
+            }
+        }
+#else
+        const int listed = ::dup(fd_);
+        if (listed < 0)
+            return;
+        DIR* dir = ::fdopendir(listed);
+        if (!dir) {
+            ::close(listed);
+            return;
+        }
+        while (const dirent* item = ::readdir(dir))
+            entry(item->d_name, item->d_type);
+        ::closedir(dir);
+#endif
+    }
+
+    int fd_ = -1;
 };
 #endif
 
@@ -248,10 +273,18 @@ QStringList project_files(const QString& project_path)
     OpenFolder project(AT_FDCWD, QFile::encodeName(project_path));
     if (!project.is_open())
         return kept;
-    for (const FolderEntry& entry : project.entries())
+    const QList<FolderEntry> entries = project.entries();
+    for (const FolderEntry& entry : entries)
         if (entry.is_file)
             keep_if_instruction(project, entry, join(project_path, entry.name), kept);
     for (const QString& sub : SEARCH_SUBDIRS()) {
+        // Asking the kernel for a folder the listing has under no spelling is wasted: most
+        // projects have none of them. Any spelling is asked for, as a file system that
+        // ignores case finds "Docs" under "docs".
+        if (std::none_of(entries.cbegin(), entries.cend(), [&](const FolderEntry& entry) {
+                return entry.is_dir && entry.name.compare(sub, Qt::CaseInsensitive) == 0;
+            }))
+            continue;
         const QByteArray native = QFile::encodeName(sub);
         struct stat info;
         if (::fstatat(project.fd(), native.constData(), &info, 0) == 0 && S_ISDIR(info.st_mode))
@@ -334,6 +367,10 @@ QString read_text_reusing(const QString& path, const std::function<bool(QByteArr
                 if (got == 0)
                     break;
                 size += got;
+                // A regular file read short of the byte asked for beyond its size has
+                // ended: the call that would say so is saved.
+                if (size == qsizetype(info.st_size) && size < buffer.size())
+                    break;
             }
         }
         ::close(fd);

@@ -162,6 +162,28 @@ private Q_SLOTS:
                               "verlinkt/AGENTS.md", "verlinkt/docs/doc-anweisung.md"}));
     }
 
+    void long_listings_and_look_alike_search_folders()
+    {
+        // A folder listing longer than one read of the kernel's, and entries that only look
+        // like search folders: a file and a dangling link named so, a folder named in
+        // another case among them.
+        TempRoot root;
+        QStringList expected;
+        for (int i = 0; i < 1500; ++i) {
+            const QString name = QStringLiteral("p/docs/eine-recht-lange-bezeichnung-%1-anweisung.md")
+                                     .arg(i, 4, 10, QLatin1Char('0'));
+            root.write(name, "x");
+            root.write(QStringLiteral("p/docs/keine-anweisung-%1.png").arg(i), "x");
+            expected << name;
+        }
+        root.write("q/internal", "eine Datei, kein Ordner");
+        QVERIFY(QFile::link(root.file("fehlt"), root.file("q/Docs")));
+        root.write("q/INTERNAL/gross-anweisung.md", "x");
+        root.write("q/AGENTS.md", "x");
+        expected << "q/AGENTS.md";
+        QCOMPARE(relative(root, discover_project_paths(root.path())), expected);
+    }
+
     void pipes_are_never_read()
     {
         // Opening a pipe for reading waits for a writer: discovery and the catalogue build
