@@ -368,6 +368,24 @@ struct Pattern {
     qsizetype m = 0;
 };
 
+// A pattern of bytes_may_hold: up to sixteen bytes, looked for with A-Z folded or exactly.
+struct Needle {
+    unsigned char p[16];
+    qsizetype m = 0;
+    bool folded = true;
+};
+
+inline bool needle_at(const unsigned char* t, qsizetype at, const Needle& needle)
+{
+    for (qsizetype j = 0; j < needle.m; ++j) {
+        const unsigned char c = t[at + j];
+        const unsigned char low = needle.folded && c >= 'A' && c <= 'Z' ? c + 32 : c;
+        if (low != needle.p[j])
+            return false;
+    }
+    return true;
+}
+
 #if defined(__SSE2__) || defined(_M_X64)
 // A block of windows at a time (eight units a register with SSE2, sixteen with AVX2) for
 // every pattern named by a bit of `open` (each of two units at least, none longer than
@@ -403,6 +421,18 @@ inline Block both(Block a, Block b)
 inline unsigned byte_mask(Block a)
 {
     return unsigned(_mm_movemask_epi8(a));
+}
+inline Block load_bytes(const unsigned char* p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline Block set1_byte(char byte)
+{
+    return _mm_set1_epi8(byte);
+}
+inline Block equal_bytes(Block a, Block b)
+{
+    return _mm_cmpeq_epi8(a, b);
 }
 #include "corrections/lowered_search_blocks.inc"
 }  // namespace sse2
@@ -442,6 +472,18 @@ inline unsigned byte_mask(Block a)
 {
     return unsigned(_mm256_movemask_epi8(a));
 }
+inline Block load_bytes(const unsigned char* p)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+inline Block set1_byte(char byte)
+{
+    return _mm256_set1_epi8(byte);
+}
+inline Block equal_bytes(Block a, Block b)
+{
+    return _mm256_cmpeq_epi8(a, b);
+}
 #include "corrections/lowered_search_blocks.inc"
 }  // namespace avx2
 #if defined(__clang__)
@@ -461,6 +503,17 @@ qsizetype lowered_search_wide(const char16_t* t, qsizetype n, const Pattern* pat
         return avx2::lowered_search_blocks(t, n, patterns, count, longest, open, found);
 #endif
     return sse2::lowered_search_blocks(t, n, patterns, count, longest, open, found);
+}
+
+qsizetype needle_search_wide(const unsigned char* t, qsizetype n, const Needle* needles, int count,
+                             qsizetype longest, bool& hit)
+{
+#if LEITKERN_AVX2_SEARCH
+    static const bool avx2_at_hand = __builtin_cpu_supports("avx2");
+    if (avx2_at_hand && !narrow_blocks.load(std::memory_order_relaxed))
+        return avx2::needle_search_blocks(t, n, needles, count, longest, hit);
+#endif
+    return sse2::needle_search_blocks(t, n, needles, count, longest, hit);
 }
 #endif
 
@@ -505,11 +558,6 @@ bool bytes_may_hold(QByteArrayView bytes, const Pattern* patterns, int count)
 {
     // The patterns, A-Z folded, and the UTF-8 of the Kelvin sign and the capital I with
     // dot, exactly, all looked for in one pass.
-    struct Needle {
-        unsigned char p[16];
-        qsizetype m = 0;
-        bool folded = true;
-    };
     Needle needles[10];
     int needling = 0;
     for (int k = 0; k < count; ++k) {
@@ -526,52 +574,19 @@ bool bytes_may_hold(QByteArrayView bytes, const Pattern* patterns, int count)
     needles[needling++] = Needle{{0xC4, 0xB0}, 2, false};
     const auto* t = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
-    const auto matches_at = [&](qsizetype at, const Needle& needle) {
-        for (qsizetype j = 0; j < needle.m; ++j) {
-            const unsigned char c = t[at + j];
-            const unsigned char low = needle.folded && c >= 'A' && c <= 'Z' ? c + 32 : c;
-            if (low != needle.p[j])
-                return false;
-        }
-        return true;
-    };
     qsizetype longest = 0;
     for (int q = 0; q < needling; ++q)
         longest = std::max(longest, needles[q].m);
     qsizetype at = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-    // Sixteen windows at a time: a candidate's first and last byte equal the needle's,
-    // folded (OR 0x20) where the needle is; the exact test refuses what the fold let through.
-    struct Probe {
-        __m128i first, last, fold;
-    };
-    Probe probes[10];
-    for (int q = 0; q < needling; ++q) {
-        const Needle& needle = needles[q];
-        const char fold = needle.folded ? 0x20 : 0;
-        probes[q] = {_mm_set1_epi8(char(needle.p[0] | fold)),
-                     _mm_set1_epi8(char(needle.p[needle.m - 1] | fold)), _mm_set1_epi8(fold)};
-    }
-    for (; at + (longest - 1) + 16 <= n; at += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
-        for (int q = 0; q < needling; ++q) {
-            const Needle& needle = needles[q];
-            const Probe& probe = probes[q];
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at + needle.m - 1));
-            unsigned candidates = unsigned(
-                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, probe.fold), probe.first),
-                                                _mm_cmpeq_epi8(_mm_or_si128(b, probe.fold), probe.last))));
-            while (candidates != 0) {
-                if (matches_at(at + std::countr_zero(candidates), needle))
-                    return true;
-                candidates &= candidates - 1;
-            }
-        }
-    }
+    bool hit = false;
+    at = needle_search_wide(t, n, needles, needling, longest, hit);
+    if (hit)
+        return true;
 #endif
     for (; at < n; ++at) {
         for (int q = 0; q < needling; ++q) {
-            if (at + needles[q].m <= n && matches_at(at, needles[q]))
+            if (at + needles[q].m <= n && needle_at(t, at, needles[q]))
                 return true;
         }
     }

@@ -109,6 +109,7 @@ private Q_SLOTS:
     void project_rules_data();
     void project_rules();
     void search_while_reading_finds_what_the_catalogue_gives();
+    void bytes_that_cannot_hold_a_word_decode_to_texts_without_it_data();
     void bytes_that_cannot_hold_a_word_decode_to_texts_without_it();
     void project_rule_fields();
     void all_project_rules_in_rule_order();
@@ -493,8 +494,16 @@ void TestRules::search_while_reading_finds_what_the_catalogue_gives()
     QCOMPARE(kept, (QStringList{"alpha/AGENTS.md", "alpha/docs/app-anweisung.md", "beta/AGENTS.md"}));
 }
 
+void TestRules::bytes_that_cannot_hold_a_word_decode_to_texts_without_it_data()
+{
+    add_block_widths();
+}
+
 void TestRules::bytes_that_cannot_hold_a_word_decode_to_texts_without_it()
 {
+    QFETCH(bool, narrow);
+    _search_narrow_blocks(narrow);
+    const auto widest_again = qScopeGuard([] { _search_narrow_blocks(false); });
     // Random bytes from pieces that decode to the words' letters in every way: either
     // case, the Kelvin sign and the capital I with dot (UTF-8), code page 1252 letters,
     // broken sequences, a byte-order mark, line ends inside a word.
@@ -537,7 +546,8 @@ void TestRules::bytes_that_cannot_hold_a_word_decode_to_texts_without_it()
     int ruled_out = 0;
     for (int round = 0; round < 20000; ++round) {
         QByteArray bytes;
-        const int length = int(next() >> 27);
+        // Up to a few blocks of thirty-two windows, and the rest after the last block.
+        const int length = int(next() >> 26);
         for (int i = 0; i < length; ++i)
             bytes += pieces[int((next() >> 16) % pieces.size())];
         for (const QStringList& words : sets) {
@@ -550,7 +560,7 @@ void TestRules::bytes_that_cannot_hold_a_word_decode_to_texts_without_it()
         }
     }
     // The test rules out most texts, or it would spare nothing.
-    QVERIFY(ruled_out > 10000);
+    QVERIFY(ruled_out > 6000);
     // A word that is not plain lower-case ASCII is always looked for in the text.
     QVERIFY(_bytes_may_hold_lowered("nichts", {QStringLiteral("grün")}));
 }
