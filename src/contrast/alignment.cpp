@@ -342,6 +342,23 @@ bool same_tokens(QStringView left_text, QStringView right_text)
            left_rest == right_rest;
 }
 
+// The digits of a list number at the start of a text ("3. x", "12) x", indented or not),
+// or nothing. They stand at a word boundary before a character that is no word character,
+// so they are a critical token of the text.
+QStringView list_number(QStringView text)
+{
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+    while (k < n && text_core::space(text[k].unicode()))
+        ++k;
+    const qsizetype first = k;
+    while (k < n && text[k] >= u'0' && text[k] <= u'9')
+        ++k;
+    if (k == first || k + 1 >= n || (text[k] != u'.' && text[k] != u')') || !text_core::space(text[k + 1].unicode()))
+        return {};
+    return text.sliced(first, k - first);
+}
+
 }  // namespace
 
 RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text)
@@ -352,6 +369,10 @@ RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStrin
         return RowCheck::Extra;
     if (kind == UnitKind::Code)
         return RowCheck::Format;
+    // A numbered line mostly comes back as a bullet, and a text without the number's
+    // digits cannot hold that token.
+    if (const QStringView number = list_number(left_text); !number.isEmpty() && !right_text.contains(number))
+        return RowCheck::Critical;
     // Most rewritten lines stand unchanged but for their marks, emphasis and code
     // backticks, so their tokens are not even looked for.
     if (!same_tokens(left_text, right_text)) {

@@ -471,6 +471,13 @@ void TestContrast::row_check_data()
                                    << u"### Version 2"_qs << RowCheck::Equivalent;
     QTest::newRow("a list number is a detail")
         << RowStatus::Equal << UnitKind::Rule << u"1. Tage"_qs << u"- Tage"_qs << RowCheck::Critical;
+    QTest::newRow("the list number in the text")
+        << RowStatus::Equal << UnitKind::Rule << u"  3) Schritt 3"_qs << u"- Schritt 3"_qs << RowCheck::Equivalent;
+    QTest::newRow("the list number's digits in a longer number")
+        << RowStatus::Equal << UnitKind::Rule << u"1.\tbei 10.000 Zeilen"_qs << u"- bei 10.000 Zeilen"_qs
+        << RowCheck::Critical;
+    QTest::newRow("a list number with code backticks")
+        << RowStatus::Equal << UnitKind::Rule << u"12. `a.md` lesen"_qs << u"- a.md lesen"_qs << RowCheck::Critical;
     QTest::newRow("an option after the bullet")
         << RowStatus::Reworded << UnitKind::Rule << u"- -x"_qs << u"-x"_qs << RowCheck::Review;
     QTest::newRow("a bullet glued to an option")
@@ -527,6 +534,17 @@ void TestContrast::marks_never_change_the_check()
             default:
                 right += left.back();
             }
+        }
+        // A list number before the left text (or digits that only look like one), which the
+        // right may lose for a bullet; its digits may stand in the rest as a token of their
+        // own or inside a longer one.
+        if (random.bounded(3) == 0) {
+            static const QStringList numbers{u"1"_qs, u"2"_qs, u"5"_qs, u"12"_qs, u"01"_qs};
+            static const QStringList ends{u". "_qs, u") "_qs, u".\t"_qs, u". \u00A0"_qs,
+                                          u"."_qs,  u": "_qs, u"a "_qs,  u"_ "_qs};
+            static const QStringList bullets{u"- "_qs, u""_qs, u"* "_qs};
+            left = QString(random.bounded(3), u' ') + pick(numbers) + pick(ends) + left;
+            right = pick(bullets) + right;
         }
         const QSet<QString> left_tokens = leitkern::critical_tokens(left);
         const QSet<QString> right_tokens = leitkern::critical_tokens(right);
