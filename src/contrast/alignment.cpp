@@ -354,7 +354,8 @@ QStringView list_number(QStringView text)
     const qsizetype first = k;
     while (k < n && text[k] >= u'0' && text[k] <= u'9')
         ++k;
-    if (k == first || k + 1 >= n || (text[k] != u'.' && text[k] != u')') || !text_core::space(text[k + 1].unicode()))
+    if (k == first || k + 1 >= n || (text[k] != u'.' && text[k] != u')') ||
+        !text_core::space(text[k + 1].unicode()))
         return {};
     return text.sliced(first, k - first);
 }

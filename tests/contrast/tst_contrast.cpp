@@ -471,13 +471,14 @@ void TestContrast::row_check_data()
                                    << u"### Version 2"_qs << RowCheck::Equivalent;
     QTest::newRow("a list number is a detail")
         << RowStatus::Equal << UnitKind::Rule << u"1. Tage"_qs << u"- Tage"_qs << RowCheck::Critical;
-    QTest::newRow("the list number in the text")
-        << RowStatus::Equal << UnitKind::Rule << u"  3) Schritt 3"_qs << u"- Schritt 3"_qs << RowCheck::Equivalent;
+    QTest::newRow("the list number in the text") << RowStatus::Equal << UnitKind::Rule << u"  3) Schritt 3"_qs
+                                                 << u"- Schritt 3"_qs << RowCheck::Equivalent;
     QTest::newRow("the list number's digits in a longer number")
         << RowStatus::Equal << UnitKind::Rule << u"1.\tbei 10.000 Zeilen"_qs << u"- bei 10.000 Zeilen"_qs
         << RowCheck::Critical;
     QTest::newRow("a list number with code backticks")
-        << RowStatus::Equal << UnitKind::Rule << u"12. `a.md` lesen"_qs << u"- a.md lesen"_qs << RowCheck::Critical;
+        << RowStatus::Equal << UnitKind::Rule << u"12. `a.md` lesen"_qs << u"- a.md lesen"_qs
+        << RowCheck::Critical;
     QTest::newRow("an option after the bullet")
         << RowStatus::Reworded << UnitKind::Rule << u"- -x"_qs << u"-x"_qs << RowCheck::Review;
     QTest::newRow("a bullet glued to an option")
