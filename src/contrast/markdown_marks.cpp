@@ -3,6 +3,10 @@
 #include "catalogue/text.h"
 #include "catalogue/text_core.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace leitkern::marks {
 
 namespace {
@@ -96,9 +100,39 @@ template <typename S> void erase_all(S& s, std::basic_string_view<typename S::va
 // over every character of every line of a contrast.
 template <typename S> void collapse_space(S& s)
 {
-    size_t w = 0;
+    size_t i = 0;
+#ifdef __SSE2__
+    // Most texts have nothing to collapse: single blanks between other characters. Such a
+    // beginning stays as it is, so it is passed over eight units a step; the loop below
+    // goes on from the first block with another whitespace character or two blanks in a
+    // row (a blank at either end is met by the loop, or at the start, by no block).
+    if constexpr (sizeof(typename S::value_type) == 2) {
+        const auto in = text_core::lanes_in;
+        const auto is = text_core::lanes_equal;
+        const size_t n = s.size();
+        if (n > 0 && !text_core::space(s[0])) {
+            while (i + 9 <= n) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
+                const __m128i other_space = _mm_or_si128(
+                    _mm_or_si128(_mm_or_si128(in(v, 0, 0x1F), is(v, 0x85)), _mm_or_si128(is(v, 0xA0), is(v, 0x1680))),
+                    _mm_or_si128(_mm_or_si128(in(v, 0x2000, 0x200A), _mm_or_si128(is(v, 0x2028), is(v, 0x2029))),
+                                 _mm_or_si128(_mm_or_si128(is(v, 0x202F), is(v, 0x205F)), is(v, 0x3000))));
+                const __m128i two_blanks = _mm_and_si128(is(v, ' '), is(next, ' '));
+                if (_mm_movemask_epi8(_mm_or_si128(other_space, two_blanks)) != 0)
+                    break;
+                i += 8;
+            }
+            // The blocks did not look at what follows a blank in their last place beyond
+            // whether it is a blank too; the loop looks again.
+            if (i > 0 && s[i - 1] == ' ')
+                --i;
+        }
+    }
+#endif
+    size_t w = i;
     bool pending = false;
-    for (size_t i = 0; i < s.size(); ++i) {
+    for (; i < s.size(); ++i) {
         const auto c = s[i];
         if (text_core::space(c)) {
             pending = w > 0;
