@@ -115,9 +115,11 @@ template <typename S> void collapse_space(S& s)
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
                 const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
                 const __m128i other_space = _mm_or_si128(
-                    _mm_or_si128(_mm_or_si128(in(v, 0, 0x1F), is(v, 0x85)), _mm_or_si128(is(v, 0xA0), is(v, 0x1680))),
-                    _mm_or_si128(_mm_or_si128(in(v, 0x2000, 0x200A), _mm_or_si128(is(v, 0x2028), is(v, 0x2029))),
-                                 _mm_or_si128(_mm_or_si128(is(v, 0x202F), is(v, 0x205F)), is(v, 0x3000))));
+                    _mm_or_si128(_mm_or_si128(in(v, 0, 0x1F), is(v, 0x85)),
+                                 _mm_or_si128(is(v, 0xA0), is(v, 0x1680))),
+                    _mm_or_si128(
+                        _mm_or_si128(in(v, 0x2000, 0x200A), _mm_or_si128(is(v, 0x2028), is(v, 0x2029))),
+                        _mm_or_si128(_mm_or_si128(is(v, 0x202F), is(v, 0x205F)), is(v, 0x3000))));
                 const __m128i two_blanks = _mm_and_si128(is(v, ' '), is(next, ' '));
                 if (_mm_movemask_epi8(_mm_or_si128(other_space, two_blanks)) != 0)
                     break;
