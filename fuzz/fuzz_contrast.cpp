@@ -165,6 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QList<ContrastRow> record_rows = semantic_contrast_rows(record);
     FUZZ_CHECK(!record_rows.isEmpty());
+    // Lines paired with their perfect lines without keys give the rows of the units as given.
+    const QList<ContrastRow> given_rows = align_units(left_units, markdown_compare_units(perfect));
+    FUZZ_CHECK(given_rows.isEmpty() ? record_rows.size() == 1 : record_rows == given_rows);
     if (!left_units.isEmpty())
         check_rows(record_rows, left_units, nullptr);
     FUZZ_CHECK(semantic_contrast_metrics(record) == contrast_metrics(record_rows));

@@ -407,22 +407,21 @@ public:
     {
     }
 
-    // The key of the original unit for the perfect line starting at `start`; lines come
-    // in ascending order. False where the line is not known to share a key.
-    bool key_for(qsizetype start, u32view& key)
+    // The place of the original unit for the perfect line starting at `start`; lines come
+    // in ascending order. -1 where the line is not known to share its key.
+    int unit_for(qsizetype start)
     {
         while (hint_ < same_key_.size() && same_key_[hint_].start < start)
             ++hint_;
         if (hint_ == same_key_.size() || same_key_[hint_].start != start)
-            return false;
+            return -1;
         const int original_line = same_key_[hint_].original_line;
         const std::vector<Unit>& units = original_.units;
         while (unit_ < units.size() && units[unit_].line < original_line)
             ++unit_;
         if (unit_ == units.size() || units[unit_].line != original_line || units[unit_].code_block)
-            return false;
-        key = original_.key(units[unit_]);
-        return true;
+            return -1;
+        return int(unit_);
     }
 
 private:
@@ -432,7 +431,64 @@ private:
     size_t unit_ = 0;
 };
 
-void scan_units(QStringView text, Side& side, KeySource* source)
+// Whether the lower-cased text holds "formatvorlage", which the code key needs. Exact for
+// a text below U+0100 by comparing ASCII letters without case: no other character there
+// lowers to one.
+bool holds_formatvorlage(QStringView text)
+{
+    static constexpr std::u16string_view word = u"formatvorlage";
+    const char16_t* const units = text.utf16();
+    const qsizetype n = text.size();
+    for (qsizetype k = 0; k + qsizetype(word.size()) <= n; ++k) {
+        if ((units[k] | 0x20) != u'f')
+            continue;
+        qsizetype j = 1;
+        while (j < qsizetype(word.size()) && (units[k + j] | 0x20) == word[size_t(j)])
+            ++j;
+        if (j == qsizetype(word.size()))
+            return true;
+    }
+    return false;
+}
+
+bool holds_ascii_letter(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const char16_t folded = c.unicode() | 0x20;
+        return folded >= u'a' && folded <= u'z';
+    });
+}
+
+// The lines of an original whose perfect line shares their key; their units may leave the
+// key for later. Lines come in ascending order.
+class Deferral {
+public:
+    explicit Deferral(const std::vector<SameKeyLine>& same_key) : same_key_(same_key) {}
+
+    // Whether the rule line `number` leaves its key for later: a line below U+0100 without
+    // character references, whose key holds its ASCII letters (so it is not empty) and
+    // cannot be the code key. Such a key is no longer than the line.
+    bool defers(int number, QStringView stripped, text_core::LineSurvey survey)
+    {
+        while (next_ < same_key_.size() && same_key_[next_].original_line < number)
+            ++next_;
+        if (next_ == same_key_.size() || same_key_[next_].original_line != number)
+            return false;
+        if (!survey.latin1 || survey.ampersand || !holds_ascii_letter(stripped) ||
+            holds_formatvorlage(stripped))
+            return false;
+        pending_size_ += size_t(stripped.size());
+        return true;
+    }
+    size_t pending_size() const { return pending_size_; }
+
+private:
+    const std::vector<SameKeyLine>& same_key_;
+    size_t next_ = 0;
+    size_t pending_size_ = 0;
+};
+
+void scan_units(QStringView text, Side& side, Side* original, KeySource* source, Deferral* deferral)
 {
     // A key is rarely longer than its line: reserving the text's length spares the copies
     // of a growing buffer.
@@ -441,6 +497,8 @@ void scan_units(QStringView text, Side& side, KeySource* source)
     std::vector<QStringView> block;
     int block_start = 0;
     int number = 0;
+    // Room the keys made later take up: no key may move while an alignment reads them.
+    size_t later = 0;
     text_core::for_each_surveyed_line(text, [&](QStringView line, text_core::LineSurvey survey) {
         ++number;
         const QStringView stripped = text_core::trimmed(line);
@@ -464,11 +522,22 @@ void scan_units(QStringView text, Side& side, KeySource* source)
         Unit unit;
         unit.text = marks::right_trimmed(line);
         unit.key_begin = std::uint32_t(side.keys.size());
-        u32view same_key;
-        if (source && source->key_for(line.data() - text.data(), same_key))
-            side.keys.append(same_key);
-        else
+        const int same = source ? source->unit_for(line.data() - text.data()) : -1;
+        if (same >= 0) {
+            Unit& twin = original->units[size_t(same)];
+            if (twin.key_pending) {
+                unit.key_pending = true;
+                unit.twin = same;
+                twin.twin = int(side.units.size());
+                later += size_t(twin.text.size());
+            } else {
+                side.keys.append(original->key(twin));
+            }
+        } else if (deferral && deferral->defers(number, stripped, survey)) {
+            unit.key_pending = true;
+        } else {
             scan::append_key(stripped, survey, side.keys);
+        }
         unit.key_size = std::uint32_t(side.keys.size() - unit.key_begin);
         unit.line = number;
         unit.line_end = number;
@@ -479,19 +548,50 @@ void scan_units(QStringView text, Side& side, KeySource* source)
         const int first = block_start > 0 ? block_start : 1;
         add_code_unit(side, block, first, first + int(block.size()) - 1);
     }
+    if (deferral)
+        later += deferral->pending_size();
+    side.keys.reserve(side.keys.size() + later);
+}
+
+// Makes the key the left unit `l` left for later, and gives it to its twin.
+// Both fit into the room the scans left: the alignment holds views of the keys.
+void make_pending_key(Side& left, Side& right, size_t l)
+{
+    [[maybe_unused]] const size_t left_room = left.keys.capacity();
+    [[maybe_unused]] const size_t right_room = right.keys.capacity();
+    Unit& unit = left.units[l];
+    unit.key_begin = std::uint32_t(left.keys.size());
+    scan::append_key(text_core::trimmed(unit.text), text_core::LineSurvey{true, false}, left.keys);
+    unit.key_size = std::uint32_t(left.keys.size() - unit.key_begin);
+    unit.key_pending = false;
+    Q_ASSERT(left.keys.capacity() == left_room);
+    if (unit.twin < 0)
+        return;
+    Unit& twin = right.units[size_t(unit.twin)];
+    twin.key_begin = std::uint32_t(right.keys.size());
+    right.keys.append(left.key(unit));
+    twin.key_size = unit.key_size;
+    twin.key_pending = false;
+    Q_ASSERT(right.keys.capacity() == right_room);
 }
 
 }  // namespace
 
 void scan_units(QStringView text, Side& side)
 {
-    scan_units(text, side, nullptr);
+    scan_units(text, side, nullptr, nullptr, nullptr);
 }
 
-void scan_units(QStringView text, Side& side, const Side& original, const std::vector<SameKeyLine>& same_key)
+void scan_original_units(QStringView text, Side& side, const std::vector<SameKeyLine>& same_key)
+{
+    Deferral deferral(same_key);
+    scan_units(text, side, nullptr, nullptr, &deferral);
+}
+
+void scan_units(QStringView text, Side& side, Side& original, const std::vector<SameKeyLine>& same_key)
 {
     KeySource source(original, same_key);
-    scan_units(text, side, &source);
+    scan_units(text, side, &original, &source, nullptr);
 }
 
 void take_units(const QList<CompareUnit>& units, Side& side)
@@ -524,6 +624,10 @@ RowValues row_values(const Side& left_side, const Unit* left, const Side& right_
         values.status = RowStatus::RightOnly;
     } else if (right_text.isEmpty()) {
         values.status = RowStatus::LeftOnly;
+    } else if (left->key_pending || right->key_pending) {
+        // Twins paired without a search: their keys are one.
+        Q_ASSERT(left->twin >= 0 && &right_side.units[size_t(left->twin)] == right);
+        values.status = RowStatus::Equal;
     } else {
         thread_local std::u32string left_scratch;
         thread_local std::u32string right_scratch;
@@ -532,24 +636,37 @@ RowValues row_values(const Side& left_side, const Unit* left, const Side& right_
         values.status = same ? RowStatus::Equal : RowStatus::Reworded;
     }
     values.kind = left ? left->kind : (right ? right->kind : UnitKind::None);
-    if ((left && left_side.key(*left) == scan::CODE_KEY) ||
-        (right && right_side.key(*right) == scan::CODE_KEY))
+    // A pending key is never the code key.
+    if ((left && !left->key_pending && left_side.key(*left) == scan::CODE_KEY) ||
+        (right && !right->key_pending && right_side.key(*right) == scan::CODE_KEY))
         values.kind = UnitKind::Code;
     values.check = check_of(values.status, values.kind, left_text, right_text);
     return values;
 }
 
-void align_sides(const Side& left, const Side& right, std::vector<Pair>& rows)
+void align_sides(Side& left, Side& right, std::vector<Pair>& rows)
 {
     Alignment alignment(left, right);
     const size_t right_count = right.units.size();
     size_t next = 0;
     for (size_t l = 0; l < left.units.size(); ++l) {
+        if (left.units[l].key_pending) {
+            // Its twin next in line: the search would stop there at once, at the highest
+            // score, and the key is not needed.
+            if (left.units[l].twin == int(next)) {
+                rows.push_back({&left.units[l], &right.units[next]});
+                ++next;
+                continue;
+            }
+            make_pending_key(left, right, l);
+        }
         size_t best_index = right_count;
         double best_score = 0.0;
         // An empty key pairs with nothing.
         if (left.units[l].key_size > 0) {
             for (size_t i = next; i < right_count; ++i) {
+                if (right.units[i].key_pending)
+                    make_pending_key(left, right, size_t(right.units[i].twin));
                 double score = 0.0;
                 if (!alignment.relevant_similarity(l, i, best_score, score))
                     continue;

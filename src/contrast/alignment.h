@@ -22,6 +22,13 @@ struct Unit {
     UnitKind kind = UnitKind::None;
     bool code_block = false;  // tokens "code" and "format"
     int given_tokens = -1;    // index into Side::given_tokens for units that came with a set
+    // The unit of the other side whose key is this unit's by construction: a line of a
+    // perfect text and the original line it was made of. Its place there, or -1.
+    int twin = -1;
+    // The key is not made yet (key_size says nothing then): a line with a twin, whose key
+    // is known not to be empty and not to be the code key, so that pairing it with its
+    // twin needs no key at all. align_sides makes it where a search needs it.
+    bool key_pending = false;
 };
 
 // One side of a contrast. Unit texts point into the scanned text (or into `blocks`), so
@@ -41,9 +48,13 @@ struct Side {
 
 // markdown_compare_units into `side`.
 void scan_units(QStringView text, Side& side);
+// The same for the original of a perfect text: the lines `same_key` names may leave their
+// key for later (see Unit::key_pending).
+void scan_original_units(QStringView text, Side& side, const std::vector<SameKeyLine>& same_key);
 // The same for a perfect text, whose lines in `same_key` take their key from the units of
-// `original`, the side of the text it was made of, instead of making it again.
-void scan_units(QStringView text, Side& side, const Side& original, const std::vector<SameKeyLine>& same_key);
+// `original`, the side of the text it was made of, instead of making it again; they
+// become twins, and a line whose original left its key for later does the same.
+void scan_units(QStringView text, Side& side, Side& original, const std::vector<SameKeyLine>& same_key);
 // Units as given, with their own keys and token sets.
 void take_units(const QList<CompareUnit>& units, Side& side);
 
@@ -54,7 +65,8 @@ struct RowValues {
 };
 
 // `trusted` sides come from scan_units: the key of a rule or heading text is its unit's
-// key there, so only code units need their key computed again for the status.
+// key there, so only code units need their key computed again for the status. A unit
+// whose key is still pending is paired with nothing but its twin.
 RowValues row_values(const Side& left_side, const Unit* left, const Side& right_side, const Unit* right,
                      bool trusted);
 
@@ -66,8 +78,9 @@ struct Pair {
     const Unit* right = nullptr;
 };
 
-// The greedy forward alignment as a list of pairs; an absent unit is a null pointer.
-void align_sides(const Side& left, const Side& right, std::vector<Pair>& rows);
+// The greedy forward alignment as a list of pairs; an absent unit is a null pointer. Makes
+// the pending keys a search needs (and those of their twins).
+void align_sides(Side& left, Side& right, std::vector<Pair>& rows);
 
 // How many values two ascending lists of token ids share.
 size_t common_count(const std::vector<int>& a, const std::vector<int>& b);

@@ -44,7 +44,7 @@ std::u32string key_of(QStringView text)
     return key;
 }
 
-QList<ContrastRow> rows_of(const align::Side& left, const align::Side& right, bool trusted)
+QList<ContrastRow> rows_of(align::Side& left, align::Side& right, bool trusted)
 {
     thread_local std::vector<align::Pair> pairs;
     pairs.clear();
@@ -125,7 +125,7 @@ struct RecordSides {
     align::Side right;
 };
 
-const RecordSides& sides_of(const InstructionRecord& record)
+RecordSides& sides_of(const InstructionRecord& record)
 {
     thread_local RecordSides sides;
     sides.left.clear();
@@ -134,7 +134,8 @@ const RecordSides& sides_of(const InstructionRecord& record)
     // Most lines of the perfect text are lines of the file with other marks, and keep
     // their key: it is taken over instead of made again.
     sides.perfect = perfect_instruction_text(record, &sides.same_key);
-    align::scan_units(record.text, sides.left);
+    // Most lines of the file are paired with their perfect line, which needs no key.
+    align::scan_original_units(record.text, sides.left, sides.same_key);
     align::scan_units(sides.perfect, sides.right, sides.left, sides.same_key);
     return sides;
 }
@@ -247,7 +248,7 @@ QList<ContrastRow> align_units(const QList<CompareUnit>& left, const QList<Compa
 
 QList<ContrastRow> semantic_contrast_rows(const InstructionRecord& record)
 {
-    const RecordSides& sides = sides_of(record);
+    RecordSides& sides = sides_of(record);
     QList<ContrastRow> rows = rows_of(sides.left, sides.right, true);
     if (rows.isEmpty())
         rows << fallback_row();
@@ -264,7 +265,7 @@ ContrastMetrics contrast_metrics(const QList<ContrastRow>& rows)
 
 ContrastMetrics semantic_contrast_metrics(const InstructionRecord& record)
 {
-    const RecordSides& sides = sides_of(record);
+    RecordSides& sides = sides_of(record);
     thread_local std::vector<align::Pair> pairs;
     pairs.clear();
     align::align_sides(sides.left, sides.right, pairs);

@@ -105,6 +105,56 @@ QSet<QString> numbered_tokens(const QString& prefix, int from, int count)
     return tokens;
 }
 
+// A file of lines made of list and heading marks and the pieces of text whose keys,
+// cleaning and critical tokens need care; now and then a line comes again.
+QString random_rule_file(QRandomGenerator& random)
+{
+    const QStringList marks{u""_qs,          u"- "_qs,    u"* "_qs,    u"1. "_qs,   u"12) "_qs, u"## "_qs,
+                            u"#######  "_qs, u"- ## "_qs, u"1. # "_qs, u"\t-\t"_qs, u"-"_qs,    u"  "_qs};
+    const QStringList parts{u"Regel"_qs,
+                            u"#"_qs,
+                            u"-"_qs,
+                            u"*"_qs,
+                            u"[a](b)"_qs,
+                            u"[1. a](b)"_qs,
+                            u"&amp;"_qs,
+                            u"&#49;. a"_qs,
+                            u"`x`"_qs,
+                            u"**"_qs,
+                            u"__"_qs,
+                            u"1."_qs,
+                            u"7"_qs,
+                            u"\u03A3"_qs,
+                            u"\u0130"_qs,
+                            u" "_qs,
+                            u"\u0663"_qs,
+                            u"Formatvorlage Code Original"_qs,
+                            u"a.md"_qs,
+                            u"\u00A0"_qs,
+                            u"```"_qs,
+                            u"\U0001F600"_qs,
+                            u"`"_qs,
+                            u"``"_qs,
+                            u"_"_qs,
+                            u"\u03A3a"_qs,
+                            u"x*"_qs,
+                            u"a*__*b"_qs,
+                            u"Format`vorlage` Code Original"_qs,
+                            u"format__vorlage code original"_qs};
+    QStringList lines;
+    for (int k = int(random.bounded(1, 12)); k > 0; --k) {
+        if (!lines.isEmpty() && random.bounded(6) == 0) {
+            lines << lines[random.bounded(lines.size())];
+            continue;
+        }
+        QString line = marks[random.bounded(qsizetype(marks.size()))];
+        for (int p = int(random.bounded(0, 5)); p > 0; --p)
+            line += parts[random.bounded(qsizetype(parts.size()))];
+        lines << line;
+    }
+    return lines.join(u'\n');
+}
+
 // The alignment written as plainly as the rule reads, without any skipping.
 QList<ContrastRow> plain_alignment(const QList<CompareUnit>& left, const QList<CompareUnit>& right)
 {
@@ -174,6 +224,7 @@ private Q_SLOTS:
     void metrics();
     void skipping_never_changes_rows();
     void perfect_lines_keep_their_keys();
+    void files_against_their_perfect_text_keep_their_rows();
     void keys_of_latin1_lines_agree();
 };
 
@@ -805,48 +856,9 @@ void TestContrast::perfect_lines_keep_their_keys()
     // The perfect text's units take the keys of the lines they were made of where those
     // keys are known to be theirs; each must be the key the unit's own text gives.
     QRandomGenerator random(20261217);
-    const QStringList marks{u""_qs,          u"- "_qs,    u"* "_qs,    u"1. "_qs,   u"12) "_qs, u"## "_qs,
-                            u"#######  "_qs, u"- ## "_qs, u"1. # "_qs, u"\t-\t"_qs, u"-"_qs,    u"  "_qs};
-    const QStringList parts{u"Regel"_qs,
-                            u"#"_qs,
-                            u"-"_qs,
-                            u"*"_qs,
-                            u"[a](b)"_qs,
-                            u"[1. a](b)"_qs,
-                            u"&amp;"_qs,
-                            u"&#49;. a"_qs,
-                            u"`x`"_qs,
-                            u"**"_qs,
-                            u"__"_qs,
-                            u"1."_qs,
-                            u"7"_qs,
-                            u"\u03A3"_qs,
-                            u"\u0130"_qs,
-                            u" "_qs,
-                            u"\u0663"_qs,
-                            u"Formatvorlage Code Original"_qs,
-                            u"a.md"_qs,
-                            u"\u00A0"_qs,
-                            u"```"_qs,
-                            u"\U0001F600"_qs,
-                            u"`"_qs,
-                            u"``"_qs,
-                            u"_"_qs,
-                            u"\u03A3a"_qs,
-                            u"x*"_qs,
-                            u"a*__*b"_qs,
-                            u"Format`vorlage` Code Original"_qs,
-                            u"format__vorlage code original"_qs};
     for (int round = 0; round < 6000; ++round) {
-        QStringList lines;
-        for (int k = int(random.bounded(1, 12)); k > 0; --k) {
-            QString line = marks[random.bounded(qsizetype(marks.size()))];
-            for (int p = int(random.bounded(0, 5)); p > 0; --p)
-                line += parts[random.bounded(qsizetype(parts.size()))];
-            lines << line;
-        }
         InstructionRecord record;
-        record.text = lines.join(u'\n');
+        record.text = random_rule_file(random);
         record.title = u"T"_qs;
         std::vector<SameKeyLine> same_key;
         const QString perfect = perfect_instruction_text(record, &same_key);
@@ -860,6 +872,25 @@ void TestContrast::perfect_lines_keep_their_keys()
         for (size_t k = 0; k < made.units.size(); ++k)
             QVERIFY2(taken.key(taken.units[k]) == made.key(made.units[k]),
                      qPrintable(made.units[k].text.toString()));
+    }
+}
+
+void TestContrast::files_against_their_perfect_text_keep_their_rows()
+{
+    // A file against its perfect text pairs most lines with their perfect lines without
+    // making their keys; the rows must be those of the plain alignment of all units.
+    QRandomGenerator random(20261220);
+    for (int round = 0; round < 4000; ++round) {
+        InstructionRecord record = record_with(random_rule_file(random));
+        const QList<CompareUnit> left = markdown_compare_units(record.text);
+        const QList<CompareUnit> right = markdown_compare_units(perfect_instruction_text(record));
+        QList<ContrastRow> expected = plain_alignment(left, right);
+        const QList<ContrastRow> rows = semantic_contrast_rows(record);
+        if (expected.isEmpty())
+            QCOMPARE(rows.size(), 1);
+        else
+            QVERIFY2(rows == expected, qPrintable(record.text));
+        QCOMPARE(semantic_contrast_metrics(record), contrast_metrics(rows));
     }
 }
 
