@@ -311,12 +311,18 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     char16_t* const first = form.data();
     char16_t* w = first;
     bool after_blank = true;
+    // Half of a surrogate pair stays: whether the pair is a letter needs both.
+    const auto is_blank = [&](char16_t c) {
+        return c < 0x100 ? blank_of[c] : path ? text_core::space(c) : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
+    };
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
-        // Half of a surrogate pair stays: whether the pair is a letter needs both.
-        const bool blank = c < 0x100 ? blank_of[c]
-                           : path    ? text_core::space(c)
-                                     : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
+        const bool blank = is_blank(c);
+        // Without a Windows path, a blank before a dot or comma that ends a word ("`a.md` ."
+        // after its backticks) holds no token apart: the mark can neither take a digit nor
+        // an extension after it, and ends every match that runs into it.
+        if (!path && (c == u'.' || c == u',') && w > first && w[-1] == u' ' && (k + 1 == n || is_blank(units[k + 1])))
+            --w;
         // Chosen by a mask: blanks and words alternate too irregularly for a branch.
         *w = char16_t(c ^ ((c ^ u' ') & -int(blank)));
         w += !(blank && after_blank);
