@@ -313,7 +313,9 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     bool after_blank = true;
     // Half of a surrogate pair stays: whether the pair is a letter needs both.
     const auto is_blank = [&](char16_t c) {
-        return c < 0x100 ? blank_of[c] : path ? text_core::space(c) : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
+        return c < 0x100 ? blank_of[c]
+               : path    ? text_core::space(c)
+                         : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
     };
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
@@ -321,7 +323,8 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
         // Without a Windows path, a blank before a dot or comma that ends a word ("`a.md` ."
         // after its backticks) holds no token apart: the mark can neither take a digit nor
         // an extension after it, and ends every match that runs into it.
-        if (!path && (c == u'.' || c == u',') && w > first && w[-1] == u' ' && (k + 1 == n || is_blank(units[k + 1])))
+        if (!path && (c == u'.' || c == u',') && w > first && w[-1] == u' ' &&
+            (k + 1 == n || is_blank(units[k + 1])))
             --w;
         // Chosen by a mask: blanks and words alternate too irregularly for a branch.
         *w = char16_t(c ^ ((c ^ u' ') & -int(blank)));
