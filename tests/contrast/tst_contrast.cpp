@@ -530,6 +530,17 @@ void TestContrast::row_check_data()
     QTest::newRow("a list number with code backticks")
         << RowStatus::Equal << UnitKind::Rule << u"12. `a.md` lesen"_qs << u"- a.md lesen"_qs
         << RowCheck::Critical;
+    QTest::newRow("punctuation alone between numbers keeps them apart")
+        << RowStatus::Reworded << UnitKind::Rule << u"1 ; 2"_qs << u"12"_qs << RowCheck::Critical;
+    QTest::newRow("a code span closed before the full stop")
+        << RowStatus::Equal << UnitKind::Rule << u"- Tag `v3.4.9`."_qs << u"- Tag v3.4.9."_qs
+        << RowCheck::Equivalent;
+    QTest::newRow("a path in a code span before a semicolon")
+        << RowStatus::Equal << UnitKind::Rule << u"- In `E:\\a\\b.json`; den __Schl\u00FCssel__ lassen"_qs
+        << u"- In E:\\a\\b.json; den Schl\u00FCssel lassen"_qs << RowCheck::Equivalent;
+    QTest::newRow("a code span inside a web address")
+        << RowStatus::Equal << UnitKind::Rule << u"- Siehe http://h/`a`"_qs << u"- Siehe http://h/a"_qs
+        << RowCheck::Critical;
     QTest::newRow("an option after the bullet")
         << RowStatus::Reworded << UnitKind::Rule << u"- -x"_qs << u"-x"_qs << RowCheck::Review;
     QTest::newRow("a bullet glued to an option")
@@ -565,21 +576,30 @@ void TestContrast::marks_never_change_the_check()
         u"*"_qs,  u"**"_qs, u"`"_qs, u" "_qs, u"\t"_qs,         u"\u00A0"_qs, u"("_qs,     u")"_qs,
         u"\""_qs, u"'"_qs,  u"!"_qs, u";"_qs, u"\u201E"_qs,     u"\u2013"_qs, u"#"_qs,     u":"_qs,
         u","_qs,  u"."_qs,  u"%"_qs, u"-"_qs, u"\U0001D400"_qs, u"\u00E4"_qs, u"\u00D7"_qs};
+    // Whole web addresses and Windows paths with the punctuation and quotes around them,
+    // and words that hold no token next to ones that do.
+    const QStringList addressed{u"http://h"_qs, u"C:\\x"_qs, u"1"_qs,  u"2"_qs,
+                                u"a"_qs,        u"a.md"_qs,  u"-o"_qs, u"%A%"_qs};
+    const QStringList around{u" "_qs, u"`"_qs,  u";"_qs, u":"_qs,  u"."_qs, u","_qs,
+                             u"*"_qs, u"**"_qs, u"_"_qs, u"\""_qs, u"'"_qs, u")"_qs};
     const auto pick = [&](const QStringList& list) { return list[random.bounded(qsizetype(list.size()))]; };
-    for (int round = 0; round < 40000; ++round) {
+    for (int round = 0; round < 80000; ++round) {
+        const bool addresses = round % 2 == 1;
+        const QStringList& whole = addresses ? addressed : parts;
+        const QStringList& between = addresses ? around : loose;
         QString left;
         QString right;
         for (int k = int(random.bounded(0, 9)); k > 0; --k) {
             if (random.bounded(2) == 0) {
-                const QString part = pick(parts);
+                const QString part = pick(whole);
                 left += part;
                 right += part;
                 continue;
             }
-            left += pick(loose);
+            left += pick(between);
             switch (random.bounded(3)) {
             case 0:
-                right += pick(loose);
+                right += pick(between);
                 break;
             case 1:
                 break;
