@@ -270,84 +270,60 @@ QStringView after_marks(QStringView text)
     return text.sliced(cut);
 }
 
-// Whether a word of a token form (no blank in it) can hold a critical token. Every pattern
-// needs a digit, one of "%-\\/" or, for a file name, a dot before a letter or digit; a
-// character beyond U+00FF may be a digit or fold to an ASCII letter. No match runs across
-// a blank, so a word without any of these adds no token and takes none from its neighbours.
-bool holds_token(const char16_t* begin, const char16_t* end)
-{
-    for (const char16_t* p = begin; p < end; ++p) {
-        const char16_t c = *p;
-        if (c >= 0x100 || (c >= u'0' && c <= u'9') || c == u'%' || c == u'-' || c == u'\\' || c == u'/')
-            return true;
-        if (c == u'.' && p + 1 < end) {
-            const char16_t after = p[1] | 0x20;
-            if ((after >= u'a' && after <= u'z') || (p[1] >= u'0' && p[1] <= u'9'))
-                return true;
-        }
-    }
-    return false;
-}
-
 // Where no colon stands before a slash or a backslash, neither a web address nor a
 // Windows path can match, and every other pattern treats a character that is no word
 // character and none of "%-.," as it treats whitespace: as no part of a match and no word
 // character. Where a colon stands before a backslash (a Windows path takes in nearly
 // everything up to whitespace), only backticks, quotation marks and apostrophes are
-// treated so by every pattern; where one stands before a slash (a web address), only
-// whitespace. Such a text holds exactly the critical tokens of this form of it: those
-// characters and every run of whitespace made one blank, the ends trimmed, the marks at
-// its start gone (see after_marks) and then the words that hold no token (see
-// holds_token), in `rest` (a view into `form`).
-void token_form(QStringView text, std::u16string& form, QStringView& rest)
+// treated so by every pattern. Such a text holds exactly the critical tokens of this form
+// of it: those characters and every run of whitespace made one blank, the ends trimmed,
+// and the marks at its start gone (see after_marks), in `rest` (a view into `form`).
+// False for a text with a colon before a slash.
+bool token_form(QStringView text, std::u16string& form, QStringView& rest)
 {
     const char16_t* const units = text.utf16();
     const qsizetype n = text.size();
-    enum Mode { PLAIN, PATH, WEB };
-    Mode mode = PLAIN;
+    bool path = false;
     // Colons are rare; Qt looks for one many units a step.
     if (text.contains(u':')) {
-        for (qsizetype k = 0; k + 1 < n && mode != WEB; ++k) {
+        for (qsizetype k = 0; k + 1 < n; ++k) {
             if (units[k] == u':') {
                 if (units[k + 1] == u'/')
-                    mode = WEB;
-                else if (units[k + 1] == u'\\')
-                    mode = PATH;
+                    return false;
+                path = path || units[k + 1] == u'\\';
             }
         }
     }
-    // Which characters below U+0100 become a blank in each mode.
-    static constexpr auto blanks = [](Mode of) {
+    // Which characters below U+0100 become a blank, without and with a Windows path around.
+    static constexpr auto blanks = [](bool in_path) {
         std::array<bool, 256> table{};
         for (char32_t c = 0; c < 256; ++c) {
-            table[c] = of == WEB ? text_core::space(c)
-                       : of == PATH
+            table[c] = in_path
                            ? text_core::space(c) || c == U'`' || c == U'"' || c == U'\''
                            : !text_core::LATIN1_WORD[c] && c != U'%' && c != U'-' && c != U'.' && c != U',';
         }
         return table;
     };
-    static constexpr std::array<std::array<bool, 256>, 3> tables = {blanks(PLAIN), blanks(PATH), blanks(WEB)};
-    const bool* const blank_of = tables[mode].data();
+    static constexpr std::array<bool, 256> plain = blanks(false);
+    static constexpr std::array<bool, 256> in_path = blanks(true);
+    const bool* const blank_of = path ? in_path.data() : plain.data();
     form.resize(size_t(n));
     char16_t* const first = form.data();
     char16_t* w = first;
     bool after_blank = true;
     // Half of a surrogate pair stays: whether the pair is a letter needs both.
     const auto is_blank = [&](char16_t c) {
-        return c < 0x100       ? blank_of[c]
-               : mode != PLAIN ? text_core::space(c)
-                               : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
+        return c < 0x100 ? blank_of[c]
+               : path    ? text_core::space(c)
+                         : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
     };
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
         const bool blank = is_blank(c);
-        // A blank before a dot, comma, semicolon or colon that ends a word ("`a.md` ." after
-        // its backticks) holds no token apart: none of them takes a digit or an extension
-        // after it or starts a match there, each ends every match that runs into it but a
-        // path or web address, and their tokens lose it again with the punctuation at
-        // their end.
-        if (!blank && (c == u'.' || c == u',' || c == u';' || c == u':') && w > first && w[-1] == u' ' &&
+        // Without a Windows path, a blank before a dot or comma that ends a word ("`a.md` ."
+        // after its backticks) holds no token apart: the mark can neither take a digit nor
+        // an extension after it, and ends every match that runs into it.
+        if (!path && (c == u'.' || c == u',') && w > first && w[-1] == u' ' &&
             (k + 1 == n || is_blank(units[k + 1])))
             --w;
         // Chosen by a mask: blanks and words alternate too irregularly for a branch.
@@ -357,20 +333,8 @@ void token_form(QStringView text, std::u16string& form, QStringView& rest)
     }
     if (w > first && w[-1] == u' ')
         --w;
-    // Then the words that hold no token go, with the blank before each.
-    const QStringView marked = after_marks(QStringView(first, w - first));
-    char16_t* const start = first + (marked.utf16() - first);
-    char16_t* kept = start;
-    for (const char16_t* word = start; word < w;) {
-        const char16_t* const end = std::find(word, static_cast<const char16_t*>(w), u' ');
-        if (holds_token(word, end)) {
-            if (kept > start)
-                *kept++ = u' ';
-            kept = std::copy(word, end, kept);
-        }
-        word = end + 1;
-    }
-    rest = QStringView(start, kept - start);
+    rest = after_marks(QStringView(first, w - first));
+    return true;
 }
 
 // Whether the two texts are known to hold the same critical tokens without looking for them.
@@ -383,9 +347,8 @@ bool same_tokens(QStringView left_text, QStringView right_text)
     thread_local std::u16string right_form;
     QStringView left_rest;
     QStringView right_rest;
-    token_form(left_text, left_form, left_rest);
-    token_form(right_text, right_form, right_rest);
-    return left_rest == right_rest;
+    return token_form(left_text, left_form, left_rest) && token_form(right_text, right_form, right_rest) &&
+           left_rest == right_rest;
 }
 
 // The digits of a list number at the start of a text ("3. x", "12) x", indented or not),

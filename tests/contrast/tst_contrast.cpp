@@ -535,9 +535,15 @@ void TestContrast::row_check_data()
     QTest::newRow("a code span closed before the full stop")
         << RowStatus::Equal << UnitKind::Rule << u"- Tag `v3.4.9`."_qs << u"- Tag v3.4.9."_qs
         << RowCheck::Equivalent;
-    QTest::newRow("a path in a code span before a semicolon")
-        << RowStatus::Equal << UnitKind::Rule << u"- In `E:\\a\\b.json`; den __Schl\u00FCssel__ lassen"_qs
-        << u"- In E:\\a\\b.json; den Schl\u00FCssel lassen"_qs << RowCheck::Equivalent;
+    QTest::newRow("a path in a code span, emphasis beside it")
+        << RowStatus::Equal << UnitKind::Rule << u"- In `E:\\a\\b.json` und den __Schl\u00FCssel__ lassen"_qs
+        << u"- In E:\\a\\b.json und den Schl\u00FCssel lassen"_qs << RowCheck::Equivalent;
+    QTest::newRow("a full stop that makes a path")
+        << RowStatus::Equal << UnitKind::Rule << u"- Laufwerk C:\\."_qs << u"- Laufwerk `C:\\`."_qs
+        << RowCheck::Critical;
+    QTest::newRow("a full stop that makes a web address")
+        << RowStatus::Equal << UnitKind::Rule << u"- Siehe http://."_qs << u"- Siehe `http://`."_qs
+        << RowCheck::Critical;
     QTest::newRow("a code span inside a web address")
         << RowStatus::Equal << UnitKind::Rule << u"- Siehe http://h/`a`"_qs << u"- Siehe http://h/a"_qs
         << RowCheck::Critical;
@@ -576,10 +582,11 @@ void TestContrast::marks_never_change_the_check()
         u"*"_qs,  u"**"_qs, u"`"_qs, u" "_qs, u"\t"_qs,         u"\u00A0"_qs, u"("_qs,     u")"_qs,
         u"\""_qs, u"'"_qs,  u"!"_qs, u";"_qs, u"\u201E"_qs,     u"\u2013"_qs, u"#"_qs,     u":"_qs,
         u","_qs,  u"."_qs,  u"%"_qs, u"-"_qs, u"\U0001D400"_qs, u"\u00E4"_qs, u"\u00D7"_qs};
-    // Whole web addresses and Windows paths with the punctuation and quotes around them,
-    // and words that hold no token next to ones that do.
-    const QStringList addressed{u"http://h"_qs, u"C:\\x"_qs, u"1"_qs,  u"2"_qs,
-                                u"a"_qs,        u"a.md"_qs,  u"-o"_qs, u"%A%"_qs};
+    // Whole web addresses and Windows paths (and their starts alone, which a character more
+    // makes whole) with the punctuation and quotes around them, and words that hold no
+    // token next to ones that do.
+    const QStringList addressed{u"http://h"_qs, u"C:\\x"_qs, u"http://"_qs, u"C:\\"_qs, u"1"_qs,
+                                u"2"_qs,        u"a"_qs,      u"a.md"_qs,    u"-o"_qs,   u"%A%"_qs};
     const QStringList around{u" "_qs, u"`"_qs,  u";"_qs, u":"_qs,  u"."_qs, u","_qs,
                              u"*"_qs, u"**"_qs, u"_"_qs, u"\""_qs, u"'"_qs, u")"_qs};
     const auto pick = [&](const QStringList& list) { return list[random.bounded(qsizetype(list.size()))]; };
