@@ -586,7 +586,7 @@ void TestContrast::marks_never_change_the_check()
     // makes whole) with the punctuation and quotes around them, and words that hold no
     // token next to ones that do.
     const QStringList addressed{u"http://h"_qs, u"C:\\x"_qs, u"http://"_qs, u"C:\\"_qs, u"1"_qs,
-                                u"2"_qs,        u"a"_qs,      u"a.md"_qs,    u"-o"_qs,   u"%A%"_qs};
+                                u"2"_qs,        u"a"_qs,     u"a.md"_qs,    u"-o"_qs,   u"%A%"_qs};
     const QStringList around{u" "_qs, u"`"_qs,  u";"_qs, u":"_qs,  u"."_qs, u","_qs,
                              u"*"_qs, u"**"_qs, u"_"_qs, u"\""_qs, u"'"_qs, u")"_qs};
     const auto pick = [&](const QStringList& list) { return list[random.bounded(qsizetype(list.size()))]; };
