@@ -89,19 +89,6 @@ bool is_case_ignorable(char32_t c)
 
 namespace text_core {
 
-QStringView trimmed(QStringView s)
-{
-    // Every whitespace character lies in the Basic Multilingual Plane, so testing
-    // UTF-16 units cannot split a surrogate pair.
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    while (begin < end && space(s[begin].unicode()))
-        ++begin;
-    while (end > begin && space(s[end - 1].unicode()))
-        --end;
-    return s.sliced(begin, end - begin);
-}
-
 qsizetype count_code_points(QStringView s)
 {
     qsizetype count = 0;

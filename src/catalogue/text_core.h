@@ -100,7 +100,25 @@ struct LineSurvey {
 LineSurvey survey(QStringView line);
 
 // `s` without the whitespace at both ends.
-QStringView trimmed(QStringView s);
+// Inline: every scan of a contrast or a catalogue trims each of its lines.
+inline QStringView trimmed(QStringView s)
+{
+    // Every whitespace character lies in the Basic Multilingual Plane, so testing
+    // UTF-16 units cannot split a surrogate pair.
+    qsizetype begin = 0;
+    qsizetype end = s.size();
+    while (begin < end && space(s[begin].unicode()))
+        ++begin;
+    while (end > begin && space(s[end - 1].unicode()))
+        --end;
+    return s.sliced(begin, end - begin);
+}
+
+// Whether a trimmed line opens or closes a fenced code block.
+inline bool is_fence(QStringView trimmed_line)
+{
+    return trimmed_line.size() >= 3 && trimmed_line[0] == u'`' && trimmed_line[1] == u'`' && trimmed_line[2] == u'`';
+}
 qsizetype count_code_points(QStringView s);
 
 // Code points of `s`; a lone surrogate becomes U+FFFD.
@@ -219,8 +237,7 @@ template <typename Fn> void for_each_considered_line(QStringView text, Fn&& line
     for_each_surveyed_line(text, [&](QStringView raw, LineSurvey survey) {
         ++number;
         const QStringView trimmed_line = trimmed(raw);
-        if (trimmed_line.size() >= 3 && trimmed_line[0] == u'`' && trimmed_line[1] == u'`' &&
-            trimmed_line[2] == u'`') {
+        if (is_fence(trimmed_line)) {
             in_code_block = !in_code_block;
             return;
         }

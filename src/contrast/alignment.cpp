@@ -511,7 +511,7 @@ void scan_units(QStringView text, Side& side, Side* original, KeySource* source,
     text_core::for_each_surveyed_line(text, [&](QStringView line, text_core::LineSurvey survey) {
         ++number;
         const QStringView stripped = text_core::trimmed(line);
-        if (stripped.startsWith(u"```")) {
+        if (text_core::is_fence(stripped)) {
             if (!in_block)
                 block_start = number;
             block.push_back(marks::right_trimmed(line));

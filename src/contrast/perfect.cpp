@@ -265,7 +265,7 @@ QString perfect_instruction_text(const InstructionRecord& record, std::vector<Sa
     text_core::for_each_line(record.text, [&](QStringView line) {
         ++original_line;
         const QStringView stripped = text_core::trimmed(line);
-        if (stripped.startsWith(u"```")) {
+        if (text_core::is_fence(stripped)) {
             if (!inside_block && !out.last_empty())
                 out.add();
             out.add(marks::right_trimmed(line));
