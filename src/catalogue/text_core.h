@@ -117,8 +117,10 @@ inline QStringView trimmed(QStringView s)
 // Whether a trimmed line opens or closes a fenced code block.
 inline bool is_fence(QStringView trimmed_line)
 {
-    return trimmed_line.size() >= 3 && trimmed_line[0] == u'`' && trimmed_line[1] == u'`' && trimmed_line[2] == u'`';
+    return trimmed_line.size() >= 3 && trimmed_line[0] == u'`' && trimmed_line[1] == u'`' &&
+           trimmed_line[2] == u'`';
 }
+
 qsizetype count_code_points(QStringView s);
 
 // Code points of `s`; a lone surrogate becomes U+FFFD.
