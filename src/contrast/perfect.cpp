@@ -139,32 +139,68 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
 
 namespace {
 
-// The lines of the perfect text, joined with LF as they come.
+// The lines of the perfect text, joined with LF as they come. Written through a pointer
+// into room made beforehand: QString's appends are calls of their own, three a line.
 class Lines {
 public:
-    explicit Lines(qsizetype expected) { text_.reserve(expected); }
+    explicit Lines(qsizetype expected) { text_.resize(std::max<qsizetype>(expected, 64)); }
 
     template <typename... Parts> void add(const Parts&... parts)
     {
+        room(1 + (most_units(parts) + ... + 0));
+        char16_t* w = data() + used_;
         if (any_)
-            text_ += QLatin1Char('\n');
+            *w++ = u'\n';
         any_ = true;
-        const qsizetype before = text_.size();
+        const qsizetype before = w - data();
         last_start_ = before;
-        (append(parts), ...);
-        last_empty_ = text_.size() == before;
+        (write(w, parts), ...);
+        used_ = w - data();
+        last_empty_ = used_ == before;
     }
     bool last_empty() const { return last_empty_; }
     // Where the text of the line added last starts.
     qsizetype last_start() const { return last_start_; }
-    QString take() { return std::move(text_); }
+    QString take()
+    {
+        text_.truncate(used_);
+        return std::move(text_);
+    }
 
 private:
-    void append(QStringView part) { text_ += part; }
-    void append(QLatin1StringView part) { text_ += part; }
-    void append(std::u32string_view part) { text_core::append_code_points(part, text_); }
+    char16_t* data() { return reinterpret_cast<char16_t*>(text_.data()); }
+    void room(qsizetype more)
+    {
+        if (used_ + more > text_.size())
+            text_.resize(std::max(used_ + more, 2 * text_.size()));
+    }
+    static qsizetype most_units(QStringView part) { return part.size(); }
+    static qsizetype most_units(QLatin1StringView part) { return part.size(); }
+    static qsizetype most_units(std::u32string_view part) { return 2 * qsizetype(part.size()); }
+    static void write(char16_t*& w, QStringView part)
+    {
+        std::copy(part.utf16(), part.utf16() + part.size(), w);
+        w += part.size();
+    }
+    static void write(char16_t*& w, QLatin1StringView part)
+    {
+        for (const char c : part)
+            *w++ = char16_t(static_cast<unsigned char>(c));
+    }
+    static void write(char16_t*& w, std::u32string_view part)
+    {
+        for (const char32_t c : part) {
+            if (c > 0xFFFF) {
+                *w++ = QChar::highSurrogate(c);
+                *w++ = QChar::lowSurrogate(c);
+            } else {
+                *w++ = char16_t(c);
+            }
+        }
+    }
 
     QString text_;
+    qsizetype used_ = 0;
     bool any_ = false;
     bool last_empty_ = false;
     qsizetype last_start_ = 0;
