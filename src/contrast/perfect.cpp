@@ -48,7 +48,7 @@ bool clean_as_units(QStringView line, std::u16string& s)
     return true;
 }
 
-bool clean_as_view(QStringView line, QStringView& cleaned)
+bool clean_as_view(QStringView line, QStringView& cleaned, bool* ampersand)
 {
     // The three marks come off as clean_into takes them: bullet, number, heading.
     const qsizetype n = line.size();
@@ -76,6 +76,7 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
         i = skip_space(j);
     // What remains must come through the other steps unchanged.
     bool blank_before = false;
+    bool seen_ampersand = false;
     qsizetype k = i;
 #ifdef __SSE2__
     // Eight units a step while they are printable ASCII or at least U+00A1, but none of
@@ -86,6 +87,7 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
         const auto in = text_core::lanes_in;
         const auto is = text_core::lanes_equal;
         const __m128i sign = _mm_set1_epi16(short(0x8000));
+        __m128i ampersands = _mm_setzero_si128();
         while (k + 8 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k));
             // Shifted by 0x8000, unsigned order becomes signed order.
@@ -113,14 +115,17 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
             if (_mm_movemask_epi8(_mm_and_si128(blank, blank_before_lane)) != 0)
                 return false;
             blank_before = c[k + 7] == u' ';
+            ampersands = _mm_or_si128(ampersands, is(v, '&'));
             k += 8;
         }
+        seen_ampersand = _mm_movemask_epi8(ampersands) != 0;
     }
 #endif
     for (; k < n; ++k) {
         const char16_t u = c[k];
         if (u == u'`' || QChar::isSurrogate(u))
             return false;
+        seen_ampersand = seen_ampersand || u == u'&';
         if ((u == u'*' || u == u'_') && k + 1 < n && c[k + 1] == u)
             return false;
         if (text_core::space(u)) {
@@ -134,6 +139,8 @@ bool clean_as_view(QStringView line, QStringView& cleaned)
     if (blank_before)
         return false;
     cleaned = line.sliced(i);
+    if (ampersand)
+        *ampersand = seen_ampersand;
     return true;
 }
 
@@ -218,16 +225,19 @@ QString clean_instruction_text(const QString& line)
 namespace {
 
 // Whether the semantic key leaves the start of `rest` alone after taking off the marks
-// before it, and has no character reference to resolve in it.
-bool keeps_key(QStringView rest)
+// before it; keeps_key also asks that it has no character reference to resolve in it.
+bool keeps_key_at_start(QStringView rest)
 {
     if (rest.isEmpty())
         return false;
     const char16_t first = rest[0].unicode();
-    if (first == u'#' || first == u'-' || first == u'*' || first == u'[' || text_core::digit(first) ||
-        text_core::space(first))
-        return false;
-    return !rest.contains(QLatin1Char('&'));
+    return !(first == u'#' || first == u'-' || first == u'*' || first == u'[' || text_core::digit(first) ||
+             text_core::space(first));
+}
+
+bool keeps_key(QStringView rest)
+{
+    return keeps_key_at_start(rest) && !rest.contains(QLatin1Char('&'));
 }
 
 // The same for a line that cleaning also took code backticks, emphasis marks or
@@ -327,9 +337,10 @@ QString perfect_instruction_text(const InstructionRecord& record, std::vector<Sa
         };
         // Most lines lose only their mark: they go over as a view of the text.
         QStringView view;
-        if (clean_as_view(stripped, view)) {
+        bool ampersand = false;
+        if (clean_as_view(stripped, view, &ampersand)) {
             add_rule(view);
-            if (same_key && keeps_key(view))
+            if (same_key && !ampersand && keeps_key_at_start(view))
                 same_key->push_back({out.last_start(), original_line});
         } else if (clean_as_units(stripped, cleaned_units)) {
             const QStringView cleaned(cleaned_units.data(), qsizetype(cleaned_units.size()));

@@ -15,7 +15,8 @@ QString clean_instruction_text(const QString& line);
 // The same for a trimmed line that cleaning only cuts at the start (no emphasis, no code
 // span, no whitespace to collapse, no surrogate): true and the rest of the line in
 // `cleaned`, without a copy. False for every other line.
-bool clean_as_view(QStringView stripped, QStringView& cleaned);
+// With `ampersand`, also whether the cleaned line holds a "&".
+bool clean_as_view(QStringView stripped, QStringView& cleaned, bool* ampersand = nullptr);
 // The same for a line without surrogates, whose UTF-16 units are its code points: true
 // and the cleaned line in `cleaned`, made on the units. False for a line with surrogates.
 bool clean_as_units(QStringView line, std::u16string& cleaned);
