@@ -461,7 +461,8 @@ bool holds_formatvorlage(QStringView text)
     // "f" eight units a step, and only those compared.
     for (; k + 8 <= last + 1; k += 8) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
-        unsigned fs = unsigned(_mm_movemask_epi8(text_core::lanes_equal(_mm_or_si128(v, _mm_set1_epi16(0x20)), u'f')));
+        unsigned fs =
+            unsigned(_mm_movemask_epi8(text_core::lanes_equal(_mm_or_si128(v, _mm_set1_epi16(0x20)), u'f')));
         // Two mask bits per 16-bit lane.
         while (fs != 0) {
             const int bit = std::countr_zero(fs);
