@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <unordered_map>
 #include <utility>
 
@@ -441,44 +440,6 @@ private:
     size_t unit_ = 0;
 };
 
-// Whether the lower-cased text holds "formatvorlage", which the code key needs. Exact for
-// a text below U+0100 by comparing ASCII letters without case: no other character there
-// lowers to one.
-bool holds_formatvorlage(QStringView text)
-{
-    static constexpr std::u16string_view word = u"formatvorlage";
-    const char16_t* const units = text.utf16();
-    const qsizetype last = text.size() - qsizetype(word.size());
-    const auto at = [&](qsizetype k) {
-        qsizetype j = 0;
-        while (j < qsizetype(word.size()) && (units[k + j] | 0x20) == word[size_t(j)])
-            ++j;
-        return j == qsizetype(word.size());
-    };
-    qsizetype k = 0;
-#ifdef __SSE2__
-    // Every line a contrast leaves its key for later is looked through: the places of an
-    // "f" eight units a step, and only those compared.
-    for (; k + 8 <= last + 1; k += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
-        unsigned fs =
-            unsigned(_mm_movemask_epi8(text_core::lanes_equal(_mm_or_si128(v, _mm_set1_epi16(0x20)), u'f')));
-        // Two mask bits per 16-bit lane.
-        while (fs != 0) {
-            const int bit = std::countr_zero(fs);
-            if (at(k + bit / 2))
-                return true;
-            fs &= ~(3u << bit);
-        }
-    }
-#endif
-    for (; k <= last; ++k) {
-        if (at(k))
-            return true;
-    }
-    return false;
-}
-
 bool holds_ascii_letter(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) {
@@ -503,7 +464,7 @@ public:
         if (next_ == same_key_.size() || same_key_[next_].original_line != number)
             return false;
         if (!survey.latin1 || survey.ampersand || !holds_ascii_letter(stripped) ||
-            holds_formatvorlage(stripped))
+            scan::holds_formatvorlage(stripped))
             return false;
         pending_size_ += size_t(stripped.size());
         return true;

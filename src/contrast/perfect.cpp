@@ -3,6 +3,7 @@
 #include "catalogue/text.h"
 #include "catalogue/text_core.h"
 #include "contrast/markdown_marks.h"
+#include "contrast/token_scan.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -255,24 +256,14 @@ bool cleaned_keeps_key(QStringView stripped, QStringView cleaned)
         if (c == QLatin1Char('[') || c.unicode() == 0x03A3)
             return false;
     }
-    // Only ASCII letters lower to the word's letters, so comparing them without case is
-    // exact here.
-    static constexpr std::u16string_view word = u"formatvorlage";
     const char16_t* const units = cleaned.utf16();
     const qsizetype n = cleaned.size();
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
         if (c == u'`' || (c == u'*' && k + 1 < n && units[k + 1] == u'*'))
             return false;
-        if ((c | 0x20) == u'f' && n - k >= qsizetype(word.size())) {
-            qsizetype j = 1;
-            while (j < qsizetype(word.size()) && (units[k + j] | 0x20) == word[size_t(j)])
-                ++j;
-            if (j == qsizetype(word.size()))
-                return false;
-        }
     }
-    return true;
+    return !scan::holds_formatvorlage(cleaned);
 }
 
 }  // namespace

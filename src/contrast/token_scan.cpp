@@ -346,6 +346,41 @@ bool is_edge_punctuation(char32_t c)
 
 }  // namespace
 
+bool holds_formatvorlage(QStringView text)
+{
+    static constexpr std::u16string_view word = u"formatvorlage";
+    const char16_t* const units = text.utf16();
+    const qsizetype last = text.size() - qsizetype(word.size());
+    const auto at = [&](qsizetype k) {
+        qsizetype j = 0;
+        while (j < qsizetype(word.size()) && (units[k + j] | 0x20) == word[size_t(j)])
+            ++j;
+        return j == qsizetype(word.size());
+    };
+    qsizetype k = 0;
+#ifdef __SSE2__
+    // Every line whose key a contrast leaves for later is looked through: the places of
+    // an "f" eight units a step, and only those compared.
+    for (; k + 8 <= last + 1; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        unsigned fs =
+            unsigned(_mm_movemask_epi8(text_core::lanes_equal(_mm_or_si128(v, _mm_set1_epi16(0x20)), u'f')));
+        // Two mask bits per 16-bit lane.
+        while (fs != 0) {
+            const int bit = std::countr_zero(fs);
+            if (at(k + bit / 2))
+                return true;
+            fs &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; k <= last; ++k) {
+        if (at(k))
+            return true;
+    }
+    return false;
+}
+
 void append_key(QStringView text, std::u32string& out)
 {
     append_key(text, text_core::survey(text), out);

@@ -20,6 +20,11 @@ inline constexpr std::u32string_view CODE_KEY = U"code-format-block";
 
 // Appends the semantic key of `text` to `out`.
 void append_key(QStringView text, std::u32string& out);
+
+// Whether the lower-cased `text` holds "formatvorlage", which the code key needs: whether a
+// line's key may be the code key. Exact on the text itself by comparing ASCII letters
+// without case, as no other character lowers to one of the word's letters.
+bool holds_formatvorlage(QStringView text);
 // The same, with the survey of `text` or of a line holding it already at hand.
 void append_key(QStringView text, text_core::LineSurvey survey, std::u32string& out);
 
