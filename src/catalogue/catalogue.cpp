@@ -504,24 +504,7 @@ InstructionRecord _record(const QString& path, const QString& project, const QSt
 
 template <typename Char> std::uint64_t FormSet<Char>::hash(std::basic_string_view<Char> form)
 {
-    // Eight bytes a step; equal hashes are compared in full, so this only has to spread.
-    const auto* p = reinterpret_cast<const unsigned char*>(form.data());
-    std::size_t n = form.size() * sizeof(Char);
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xFF51AFD7ED558CCDull);
-    for (; n >= 8; p += 8, n -= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 29;
-    }
-    if (n > 0) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, n);
-        h = (h ^ word) * 0x94D049BB133111EBull;
-    }
-    h ^= h >> 32;
-    h *= 0xFF51AFD7ED558CCDull;
-    return h ^ (h >> 29);
+    return hash_bytes(form.data(), form.size() * sizeof(Char));
 }
 
 template <typename Char> void FormSet<Char>::insert(std::basic_string<Char> form)
@@ -575,8 +558,7 @@ bool CentralLookup::contains(std::u32string_view normal) const
     return to_latin1(normal, latin1) ? latin1_.contains(latin1) : points_.contains(normal);
 }
 
-QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central,
-                                  std::vector<QString>* forms)
+QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central, CompareForms* forms)
 {
     QList<CompareLine> out;
     const QStringView whole(text);
@@ -588,14 +570,23 @@ QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& cent
             if (latin1.size() < text_core::MEANINGFUL_MIN_LENGTH)
                 return;
             same = central.contains_latin1(latin1);
-            if (forms)
-                forms->push_back(QString::fromLatin1(latin1.data(), qsizetype(latin1.size())));
+            if (forms) {
+                forms->refs.push_back({forms->bytes.size(), latin1.size(), false});
+                forms->bytes += latin1;
+            }
         } else {
             if (points.size() < text_core::MEANINGFUL_MIN_LENGTH)
                 return;
             same = central.contains(points);
-            if (forms)
-                forms->push_back(text_core::from_code_points(points));
+            if (forms) {
+                if (to_latin1(points, latin1)) {
+                    forms->refs.push_back({forms->bytes.size(), latin1.size(), false});
+                    forms->bytes += latin1;
+                } else {
+                    forms->refs.push_back({forms->wide.size(), 0, true});
+                    forms->wide.push_back(text_core::from_code_points(points));
+                }
+            }
         }
         out.append({same, number, line.data() - whole.data(), line.size()});
     });

@@ -107,9 +107,23 @@ private:
     FormSet<char32_t> points_;
 };
 
+// The normal forms of a file's compare lines, one after another without a string object
+// each: a form below U+0100 as its bytes in `bytes` (whichever way it was made), any
+// other in `wide`. So one text has one representation, and equal forms compare as bytes.
+struct CompareForms {
+    struct Ref {
+        std::size_t offset = 0;  // into `bytes`, or the index into `wide`
+        std::size_t length = 0;  // bytes; 0 for a wide form
+        bool wide = false;
+    };
+    std::string bytes;
+    std::vector<Ref> refs;
+    std::vector<QString> wide;
+};
+
 // With `forms`, each compare line's normal form is appended to it as well.
 QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central,
-                                  std::vector<QString>* forms = nullptr);
+                                  CompareForms* forms = nullptr);
 QList<CompareLine> _compare_lines(const QString& text, const QSet<QString>& central_index);
 // What a build fills in. Whole-root reports that read only the texts (the audit, the
 // contradiction rules) skip the compare lines and the central index, the larger part of

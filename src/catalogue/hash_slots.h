@@ -2,9 +2,32 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace leitkern {
+
+// A hash of `n` bytes, eight a step; meant for tables that compare equal hashes in full,
+// so it only has to spread.
+inline std::uint64_t hash_bytes(const void* data, std::size_t n)
+{
+    const auto* p = static_cast<const unsigned char*>(data);
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (n * 0xFF51AFD7ED558CCDull);
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        h = (h ^ word) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 29;
+    }
+    if (n > 0) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, n);
+        h = (h ^ word) * 0x94D049BB133111EBull;
+    }
+    h ^= h >> 32;
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
 
 // Item numbers by a hash of the item, in one array probed in order: a lookup reads one
 // slot (hash and number side by side) where a node-based map follows pointers, and the

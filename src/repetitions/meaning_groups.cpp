@@ -1,6 +1,7 @@
 #include "repetitions/meaning_groups.h"
 
 #include "app/ordered_work.h"
+#include "catalogue/hash_slots.h"
 #include "catalogue/text.h"
 #include "contrast/contrast.h"
 #include "contrast/sequence_ratio.h"
@@ -51,6 +52,11 @@ struct Prepared {
     int prefix = 0;
 };
 
+std::uint64_t hash_of(std::u32string_view text)
+{
+    return hash_bytes(text.data(), text.size() * sizeof(char32_t));
+}
+
 // ceil(n * f) shared tokens are needed from a side with n tokens.
 int needed_overlap(int n)
 {
@@ -62,19 +68,19 @@ bool overlap_reaches_floor(qsizetype both, qsizetype either)
     return either > 0 && both * MEANING_TOKEN_FLOOR_DEN >= either * MEANING_TOKEN_FLOOR_NUM;
 }
 
-// A wording's tokens as 128 bits, each token setting one, and what the list needs besides.
-// A shared token sets a bit in both sketches, and a bit of one wording stands for
-// `tokens - popcount` tokens more than one at most, so popcount(a & b) plus that surplus
-// bounds the tokens the two share from above.
+// A wording's tokens as 128 bits, each token setting one. A shared token sets a bit in both
+// sketches, and a bit of one wording stands for `tokens - popcount` tokens more than one at
+// most, so popcount(a & b) plus that surplus bounds the tokens the two share from above.
 struct Sketch {
     std::uint64_t bits[2] = {0, 0};
-    int tokens = 0;
-    int surplus = 0;
-    int key_length = 0;
 
-    size_t most_shared(const Sketch& other) const
+    // At most this many of the `tokens` tokens sketched here are shared with `other`.
+    size_t most_shared(const Sketch& other, int tokens) const
     {
-        return size_t(std::popcount(bits[0] & other.bits[0]) + std::popcount(bits[1] & other.bits[1]) + surplus);
+        const int surplus = tokens - std::popcount(bits[0]) - std::popcount(bits[1]);
+        const int shared =
+            std::popcount(bits[0] & other.bits[0]) + std::popcount(bits[1] & other.bits[1]) + surplus;
+        return size_t(std::min(shared, tokens));
     }
 };
 
@@ -86,9 +92,6 @@ Sketch sketch_of(const Prepared& p)
         const std::uint32_t bit = (std::uint32_t(rank) * 0x9E3779B1u) >> 25;
         sketch.bits[bit >> 6] |= std::uint64_t(1) << (bit & 63);
     }
-    sketch.tokens = int(p.tokens.size());
-    sketch.surplus = sketch.tokens - (std::popcount(sketch.bits[0]) + std::popcount(sketch.bits[1]));
-    sketch.key_length = int(p.key.size());
     return sketch;
 }
 
@@ -244,13 +247,9 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     // numbered on this thread in input order, so the numbers do not depend on timing.
     struct TokenText {
         std::u32string_view text;
-        size_t hash = 0;
-        bool operator==(const TokenText& other) const { return text == other.text; }
+        std::uint64_t hash = 0;
     };
-    struct TokenHash {
-        size_t operator()(const TokenText& token) const { return token.hash; }
-    };
-    std::unordered_map<TokenText, int, TokenHash> token_ids;
+    HashSlots token_ids(1 << 16);
     std::vector<int> frequency;
     std::vector<std::u32string_view> token_text;
     std::vector<std::vector<int>> raw(n);
@@ -260,18 +259,20 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         scan::append_key(inputs[i].wording, p.key);
         // The same tokens as semantic_tokens: the parts of the key, each once.
         scan::for_each_token(p.key, [&](std::u32string_view token) {
-            found[size_t(i)].push_back(TokenText{token, std::hash<std::u32string_view>()(token)});
+            found[size_t(i)].push_back(TokenText{token, hash_of(token)});
         });
     };
     const auto number_tokens = [&](qsizetype i) {
         std::vector<int>& ids = raw[size_t(i)];
         for (const TokenText& token : found[size_t(i)]) {
-            const auto [it, added] = token_ids.try_emplace(token, int(frequency.size()));
-            if (added) {
+            const int id = token_ids.find_or_add(token.hash, int(frequency.size()), [&](int known) {
+                return token_text[size_t(known)] == token.text;
+            });
+            if (id == int(frequency.size())) {
                 frequency.push_back(0);
                 token_text.push_back(token.text);
             }
-            ids.push_back(it->second);
+            ids.push_back(id);
         }
         found[size_t(i)] = {};
         std::sort(ids.begin(), ids.end());
@@ -293,20 +294,26 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         rank[size_t(by_rarity[r])] = int(r);
 
     // Each wording under the tokens of its prefix, with the token's position in its list and
-    // what the filters below need, so that most candidates are refused without touching
-    // the wording itself.
+    // what the filters below need, its sketch included, so that most candidates are refused
+    // at their first meeting without touching the wording itself (a miss of the cache for
+    // nearly every candidate).
     struct Posting {
         int input;
         int position;
         int tokens;
         int key_length;
+        Sketch sketch;
     };
     // All lists in one array, each token's between list_start[t] and list_start[t] +
     // list_size[t]; a list only ever shrinks. Wordings with the same key are chained
-    // through next_same from the one the map names.
+    // through next_same.
     std::vector<size_t> list_start(frequency.size() + 1, 0);
     std::vector<size_t> list_size(frequency.size(), 0);
-    std::unordered_map<std::u32string_view, int> same_key;
+    // The first wording of each key names it in `same_key`, and `last_same` holds the
+    // wording added last under that name, where its chain starts.
+    HashSlots same_key(1 << 16);
+    std::vector<std::uint64_t> key_hash(n);
+    std::vector<int> last_same(n, -1);
     std::vector<int> next_same(n, -1);
     std::vector<Sketch> sketches(n);
     // Each wording's ranked tokens, sketch and prefix on all cores; the shared counts and
@@ -317,6 +324,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             p.tokens.push_back(rank[size_t(id)]);
         std::sort(p.tokens.begin(), p.tokens.end());
         sketches[size_t(q)] = sketch_of(p);
+        key_hash[size_t(q)] = hash_of(p.key);
         const int count = int(p.tokens.size());
         p.prefix = count > 0 ? count - needed_overlap(count) + 1 : 0;
     };
@@ -325,11 +333,10 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         for (int k = 0; k < p.prefix; ++k)
             ++list_start[size_t(p.tokens[size_t(k)]) + 1];
         if (!p.key.empty()) {
-            const auto [it, added] = same_key.try_emplace(p.key, int(q));
-            if (!added) {
-                next_same[size_t(q)] = it->second;
-                it->second = int(q);
-            }
+            const int first = same_key.find_or_add(
+                key_hash[size_t(q)], int(q), [&](int known) { return prepared[size_t(known)].key == p.key; });
+            next_same[size_t(q)] = last_same[size_t(first)];
+            last_same[size_t(first)] = int(q);
         }
     };
     compute_in_order(qsizetype(n), 256, rank_tokens, count_and_chain);
@@ -350,7 +357,8 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         const int count = int(p.tokens.size());
         for (int k = 0; k < p.prefix; ++k) {
             const auto t = size_t(p.tokens[size_t(k)]);
-            postings[list_start[t] + list_size[t]++] = Posting{int(i), k, count, int(p.key.size())};
+            postings[list_start[t] + list_size[t]++] =
+                Posting{int(i), k, count, int(p.key.size()), sketches[i]};
         }
     }
     // Each list by the number of tokens, so that a centre reads only the wordings whose
@@ -377,7 +385,8 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     // Per core, a tag per wording, which is all the probe loop reads for most listed
     // wordings (the tags of all wordings stay in the cache, their states would not): whether
     // it was met for the present centre, and whether it is decided (taken or ruled out) for
-    // it. A tag names its centre, so nothing is cleared between centres. The state (tokens
+    // it. A tag names its search, so nothing is cleared between searches but when the names
+    // run out; two bytes a tag keep the tags of a large root in the cache. The state (tokens
     // met in both prefixes so far, positions of the last one met) is read only for
     // candidates still open.
     struct State {
@@ -410,12 +419,13 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         std::vector<int>& tag = scratch.tag;
         std::vector<State>& state = scratch.state;
         std::vector<int>& touched = scratch.touched;
-        // Every wording is a centre at most once, so 2 * centre + 2 never repeats.
         const int open = 2 * centre + 2;
         const int decided = open + 1;
         tag[size_t(centre)] = decided;
         touched.clear();
-        for (int other = same_key.at(c.key); other >= 0; other = next_same[size_t(other)]) {
+        const int first_same = same_key.find(key_hash[size_t(centre)],
+                                             [&](int known) { return prepared[size_t(known)].key == c.key; });
+        for (int other = last_same[size_t(first_same)]; other >= 0; other = next_same[size_t(other)]) {
             if (other == centre || is_placed(other))
                 continue;
             tag[size_t(other)] = decided;
@@ -434,6 +444,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // the shared ones before the last meeting: the overlap is at most those plus one plus
         // the shorter rest after this meeting (the positional filter of prefix joins). A
         // candidate that cannot reach the floor or the threshold is ruled out at once.
+        const Sketch& centre_sketch = sketches[size_t(centre)];
         for (int k = 0; k < c.prefix; ++k) {
             const auto token = size_t(c.tokens[size_t(k)]);
             const Posting* const list = postings.data() + list_start[token];
@@ -461,8 +472,14 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                     t = decided;
                     continue;
                 }
-                // Only candidates that pass their first meeting are verified at all.
+                // Only candidates that pass their first meeting are verified at all. Most
+                // that get this far still fall short; their sketches show it.
                 if (fresh) {
+                    if (!may_reach(p.sketch.most_shared(centre_sketch, p.tokens),
+                                   size_t(p.tokens) + c.tokens.size(), ratio_bound(size_t(p.key_length)))) {
+                        t = decided;
+                        continue;
+                    }
                     t = open;
                     touched.push_back(p.input);
                 }
@@ -472,19 +489,12 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // The centre is the right-hand text of every sequence ratio it takes part in, so
         // it is indexed once, when the first candidate needs it.
         bool centre_indexed = false;
-        const Sketch& centre_sketch = sketches[size_t(centre)];
         // A token shared but not met lies outside one of the prefixes, so after both last
         // meetings: the overlap is what was met plus the shared tokens after those.
         for (const int other : touched) {
             if (tag[size_t(other)] == decided)
                 continue;
             const State& s = state[size_t(other)];
-            // Most candidates that got this far still fall short; their sketches show it
-            // without a visit to their token lists.
-            const Sketch& sketch = sketches[size_t(other)];
-            if (!may_reach(std::min(sketch.most_shared(centre_sketch), size_t(sketch.tokens)),
-                           size_t(sketch.tokens) + c.tokens.size(), ratio_bound(size_t(sketch.key_length))))
-                continue;
             const Prepared& m = prepared[size_t(other)];
             const size_t both = size_t(s.met) + shared_after(c.tokens, size_t(s.last_centre) + 1, m.tokens,
                                                              size_t(s.last_other) + 1);

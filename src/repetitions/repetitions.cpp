@@ -24,11 +24,22 @@ struct Place {
     int line = 0;  // index into the record's compare lines
 };
 
+// A distinct normal form. Its places and projects lie in arrays shared by all wordings
+// (see Gathered), so a root of a million lines does not make a million small vectors.
 struct Wording {
     QString normalized;
     bool central = false;
-    std::vector<int> project_ids;
-    std::vector<Place> places;
+    // The form as gathered: bytes in Gathered::bytes, or the index of a wide form.
+    std::size_t offset = 0;
+    std::size_t length = 0;
+    bool wide = false;
+    const Place* places_begin = nullptr;
+    const Place* places_end = nullptr;
+    const int* projects_begin = nullptr;
+    const int* projects_end = nullptr;
+
+    qsizetype place_count() const { return places_end - places_begin; }
+    int project_count() const { return int(projects_end - projects_begin); }
 };
 
 // Occurrences built from the catalogue's compare lines. Each line's text is made once and
@@ -68,9 +79,9 @@ public:
     QList<RepeatOccurrence> of(const Wording& wording)
     {
         QList<RepeatOccurrence> out;
-        out.reserve(qsizetype(wording.places.size()));
-        for (const Place& place : wording.places)
-            out << at(place);
+        out.reserve(wording.place_count());
+        for (const Place* place = wording.places_begin; place != wording.places_end; ++place)
+            out << at(*place);
         return out;
     }
 
@@ -128,11 +139,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     std::vector<Wording> wordings;
     // The normal forms and their hashes are most of this pass and independent per record,
     // so they are made on all cores; the wordings are gathered on this thread in catalogue
-    // order into `index`, wording numbers by the hash of their text.
-    struct Form {
-        QString text;
-        size_t hash = 0;
-    };
+    // order into `index`, wording numbers by the hash of their form.
     HashSlots index(1 << 16);
     // The compare lines are made here, in the same pass over each file's lines as the
     // normal forms, whether or not the catalogue holds them already (a Deferred build has
@@ -140,25 +147,34 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     const qsizetype record_count = catalogue.records.size();
     std::vector<QList<CompareLine>> lines(static_cast<size_t>(record_count));
     const CentralLookup central(catalogue.central_index);
-    const auto form_of = [](QString text) {
-        const QStringView view(text);
-        const size_t hash =
-            std::hash<std::u16string_view>()(std::u16string_view(view.utf16(), size_t(view.size())));
-        return Form{std::move(text), hash};
+    struct Forms {
+        CompareForms forms;
+        std::vector<std::uint64_t> hashes;
     };
-    std::vector<std::vector<Form>> forms(static_cast<size_t>(record_count));
+    std::vector<Forms> forms(static_cast<size_t>(record_count));
+    // A wide form can never equal a byte form (it holds a character beyond U+00FF), so
+    // its hash only has to spread among the wide ones.
+    const auto hash_of = [](const CompareForms& f, const CompareForms::Ref& ref) {
+        if (!ref.wide)
+            return hash_bytes(f.bytes.data() + ref.offset, ref.length);
+        const QString& text = f.wide[ref.offset];
+        return ~hash_bytes(text.constData(), size_t(text.size()) * sizeof(QChar));
+    };
     const auto compute = [&](qsizetype r) {
         const InstructionRecord& record = catalogue.records[r];
         if (record.is_central())
             return;
-        thread_local std::vector<QString> made_forms;
-        made_forms.clear();
-        lines[size_t(r)] = _compare_lines(record.text, central, &made_forms);
-        std::vector<Form>& out = forms[size_t(r)];
-        out.reserve(made_forms.size());
-        for (QString& form : made_forms)
-            out.push_back(form_of(std::move(form)));
+        Forms& out = forms[size_t(r)];
+        lines[size_t(r)] = _compare_lines(record.text, central, &out.forms);
+        out.hashes.reserve(out.forms.refs.size());
+        for (const CompareForms::Ref& ref : out.forms.refs)
+            out.hashes.push_back(hash_of(out.forms, ref));
     };
+    // The forms of all wordings, and the wording of each compare line of each record.
+    std::string bytes;
+    std::vector<QString> wide;
+    std::vector<std::vector<int>> wording_of(static_cast<size_t>(record_count));
+    std::vector<int> project_of(static_cast<size_t>(record_count), -1);
     const auto gather = [&](qsizetype r) {
         const InstructionRecord& record = catalogue.records[r];
         if (record.is_central())
@@ -166,32 +182,85 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         auto known = project_ids.constFind(record.project);
         if (known == project_ids.constEnd())
             known = project_ids.insert(record.project, int(project_ids.size()));
-        const int project = known.value();
-        std::vector<Form> normal_forms = std::move(forms[size_t(r)]);
-        for (qsizetype l = 0; l < qsizetype(normal_forms.size()); ++l) {
-            Form& form = normal_forms[size_t(l)];
-            const int found = index.find_or_add(form.hash, int(wordings.size()), [&](int known) {
-                return QStringView(wordings[size_t(known)].normalized) == QStringView(form.text);
+        project_of[size_t(r)] = known.value();
+        Forms made = std::move(forms[size_t(r)]);
+        const CompareForms& f = made.forms;
+        std::vector<int>& ids = wording_of[size_t(r)];
+        ids.reserve(f.refs.size());
+        for (qsizetype l = 0; l < qsizetype(f.refs.size()); ++l) {
+            const CompareForms::Ref& ref = f.refs[size_t(l)];
+            const std::string_view form_bytes =
+                ref.wide ? std::string_view() : std::string_view(f.bytes).substr(ref.offset, ref.length);
+            const int found = index.find_or_add(made.hashes[size_t(l)], int(wordings.size()), [&](int k) {
+                const Wording& w = wordings[size_t(k)];
+                if (w.wide != ref.wide)
+                    return false;
+                if (ref.wide)
+                    return wide[w.offset] == f.wide[ref.offset];
+                return std::string_view(bytes).substr(w.offset, w.length) == form_bytes;
             });
             if (found == int(wordings.size())) {
                 Wording w;
                 // Marked when the line was compared with the central index.
                 w.central = lines[size_t(r)][l].same;
-                w.normalized = std::move(form.text);
+                w.wide = ref.wide;
+                if (ref.wide) {
+                    w.offset = wide.size();
+                    w.normalized = f.wide[ref.offset];
+                    wide.push_back(w.normalized);
+                } else {
+                    w.offset = bytes.size();
+                    w.length = ref.length;
+                    bytes += form_bytes;
+                    w.normalized = QString::fromLatin1(form_bytes.data(), qsizetype(form_bytes.size()));
+                }
                 wordings.push_back(std::move(w));
             }
-            // Duplicates are removed once all are gathered: a wording seen in many projects
-            // would otherwise search its list at every occurrence.
-            Wording& w = wordings[size_t(found)];
-            if (w.project_ids.empty() || w.project_ids.back() != project)
-                w.project_ids.push_back(project);
-            w.places.push_back(Place{int(r), int(l)});
+            ids.push_back(found);
         }
     };
     compute_in_order(catalogue.records.size(), 16, compute, gather);
-    for (Wording& w : wordings) {
-        std::sort(w.project_ids.begin(), w.project_ids.end());
-        w.project_ids.erase(std::unique(w.project_ids.begin(), w.project_ids.end()), w.project_ids.end());
+    // Each wording's places in catalogue order, and its projects once each, by a counting
+    // sort of what was seen.
+    std::vector<qsizetype> first_place(wordings.size() + 1, 0);
+    for (const std::vector<int>& ids : wording_of) {
+        for (const int w : ids)
+            ++first_place[size_t(w) + 1];
+    }
+    for (size_t k = 1; k < first_place.size(); ++k)
+        first_place[k] += first_place[k - 1];
+    std::vector<Place> all_places(size_t(first_place.back()));
+    std::vector<int> place_projects(all_places.size());
+    {
+        std::vector<qsizetype> fill(first_place.begin(), first_place.end() - 1);
+        for (size_t r = 0; r < wording_of.size(); ++r) {
+            for (size_t l = 0; l < wording_of[r].size(); ++l) {
+                const qsizetype at = fill[size_t(wording_of[r][l])]++;
+                all_places[size_t(at)] = Place{int(r), int(l)};
+                place_projects[size_t(at)] = project_of[r];
+            }
+        }
+    }
+    wording_of = {};
+    // The forms themselves were only needed to tell the wordings apart.
+    bytes = {};
+    wide = {};
+    std::vector<int> all_projects;
+    std::vector<qsizetype> first_project(wordings.size() + 1, 0);
+    for (size_t k = 0; k < wordings.size(); ++k) {
+        const auto begin = place_projects.begin() + first_place[k];
+        const auto end = place_projects.begin() + first_place[k + 1];
+        std::sort(begin, end);
+        all_projects.insert(all_projects.end(), begin, std::unique(begin, end));
+        first_project[k + 1] = qsizetype(all_projects.size());
+    }
+    place_projects = {};
+    for (size_t k = 0; k < wordings.size(); ++k) {
+        Wording& w = wordings[k];
+        w.places_begin = all_places.data() + first_place[k];
+        w.places_end = all_places.data() + first_place[k + 1];
+        w.projects_begin = all_projects.data() + first_project[k];
+        w.projects_end = all_projects.data() + first_project[k + 1];
     }
 
     QList<MeaningInput> inputs;
@@ -199,7 +268,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     for (size_t i = 0; i < wordings.size(); ++i) {
         const Wording& w = wordings[i];
         if (!w.central) {
-            inputs << MeaningInput{w.normalized, int(w.project_ids.size()), int(w.places.size())};
+            inputs << MeaningInput{w.normalized, w.project_count(), int(w.place_count())};
             input_wording.push_back(int(i));
         }
     }
@@ -210,7 +279,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     Occurrences occurrences(catalogue, lines);
     std::thread by_wording([&] {
         for (const Wording& w : wordings) {
-            const int projects = int(w.project_ids.size());
+            const int projects = w.project_count();
             const RepeatKind kind = w.central ? RepeatKind::Central : RepeatKind::Repeated;
             if (projects < (w.central ? options.min_central_projects : options.min_projects))
                 continue;
@@ -237,14 +306,13 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         QList<RepeatMember> members;
         for (const MeaningMember& member : group.members) {
             const Wording& w = wordings[size_t(input_wording[size_t(member.input)])];
-            projects.insert(projects.end(), w.project_ids.begin(), w.project_ids.end());
+            projects.insert(projects.end(), w.projects_begin, w.projects_end);
             QList<RepeatOccurrence> member_occurrences = occurrences.of(w);
             for (RepeatOccurrence& o : member_occurrences)
                 o.similarity = member.similarity;
-            for (const Place& place : w.places)
-                places.emplace_back(place, member.similarity);
-            members << RepeatMember{w.normalized, member.similarity, int(w.project_ids.size()),
-                                    member_occurrences};
+            for (const Place* place = w.places_begin; place != w.places_end; ++place)
+                places.emplace_back(*place, member.similarity);
+            members << RepeatMember{w.normalized, member.similarity, w.project_count(), member_occurrences};
         }
         std::sort(projects.begin(), projects.end());
         const int count = int(std::unique(projects.begin(), projects.end()) - projects.begin());
