@@ -419,6 +419,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         std::vector<int>& tag = scratch.tag;
         std::vector<State>& state = scratch.state;
         std::vector<int>& touched = scratch.touched;
+        // Every wording is a centre at most once, so 2 * centre + 2 never repeats.
         const int open = 2 * centre + 2;
         const int decided = open + 1;
         tag[size_t(centre)] = decided;

@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <functional>
@@ -64,6 +65,29 @@ public:
 
     RepeatOccurrence at(const Place& place)
     {
+        Made none;
+        return at(place, none);
+    }
+
+    QList<RepeatOccurrence> of(const Wording& wording)
+    {
+        QList<RepeatOccurrence> out;
+        out.reserve(wording.place_count());
+        Made made;
+        for (const Place* place = wording.places_begin; place != wording.places_end; ++place)
+            out << at(*place, made);
+        return out;
+    }
+
+private:
+    // Most lines of a wording are one text, copied from project to project: the first few
+    // texts made for a wording are shared by its later lines that read the same. A large
+    // root has a million lines, and a string each cost more in memory first touched than
+    // in copying.
+    using Made = QVarLengthArray<QString, 4>;
+
+    RepeatOccurrence at(const Place& place, Made& made)
+    {
         const InstructionRecord& record = catalogue_.records[place.record];
         const QList<CompareLine>& lines = lines_[size_t(place.record)];
         const CompareLine& line = lines[place.line];
@@ -71,21 +95,21 @@ public:
         if (texts.empty())
             texts.resize(size_t(lines.size()));
         QString& text = texts[size_t(place.line)];
-        if (text.isNull())
-            text = record.line_text(line).toString();
+        if (text.isNull()) {
+            const QStringView view = record.line_text(line);
+            const auto same =
+                std::find_if(made.begin(), made.end(), [&](const QString& m) { return m == view; });
+            if (same != made.end()) {
+                text = *same;
+            } else {
+                text = view.toString();
+                if (made.size() < made.capacity())
+                    made.push_back(text);
+            }
+        }
         return RepeatOccurrence{record.project, record.path, line.number, text, 1.0};
     }
 
-    QList<RepeatOccurrence> of(const Wording& wording)
-    {
-        QList<RepeatOccurrence> out;
-        out.reserve(wording.place_count());
-        for (const Place* place = wording.places_begin; place != wording.places_end; ++place)
-            out << at(*place);
-        return out;
-    }
-
-private:
     const Catalogue& catalogue_;
     const std::vector<QList<CompareLine>>& lines_;
     std::vector<std::vector<QString>> texts_;
