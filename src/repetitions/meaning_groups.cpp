@@ -241,6 +241,14 @@ QList<MeaningGroup> exhaustive_groups(const QList<MeaningInput>& inputs)
 QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
 {
     const size_t n = size_t(inputs.size());
+    // The order of the centres needs the inputs alone; it is sorted on a thread of its own
+    // while the keys, tokens and postings are made, which leave a core idle now and then.
+    std::vector<int> order;
+    std::thread ordering([&] { order = centre_order(inputs); });
+    const auto join_ordering = qScopeGuard([&] {
+        if (ordering.joinable())
+            ordering.join();
+    });
     // Sized once: the token map holds views into the keys.
     std::vector<Prepared> prepared(n);
     // The keys and the hashes of their tokens are made on all cores; the tokens are then
@@ -340,14 +348,6 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         }
     };
     compute_in_order(qsizetype(n), 256, rank_tokens, count_and_chain);
-    // The order of the centres needs the inputs alone; it is sorted on a second core while
-    // this one lays out the postings.
-    std::vector<int> order;
-    std::thread ordering([&] { order = centre_order(inputs); });
-    const auto join_ordering = qScopeGuard([&] {
-        if (ordering.joinable())
-            ordering.join();
-    });
     raw.clear();
     for (size_t t = 1; t < list_start.size(); ++t)
         list_start[t] += list_start[t - 1];

@@ -356,7 +356,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         for (const auto& [place, similarity] : places) {
             RepeatOccurrence o = occurrences.at(place);
             o.similarity = similarity;
-            row.occurrences << o;
+            row.occurrences << std::move(o);
         }
         group_rows[size_t(g)] = std::move(row);
     };
