@@ -6,6 +6,7 @@
 #include "repetitions/repetitions.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
@@ -70,6 +71,20 @@ private Q_SLOTS:
             << 2
             << QStringList{"repeated 2 immer die tests vor dem commit ausführen. @ "
                            "alpha/AGENTS.md:1,beta/docs/anweisung.md:1"};
+        QTest::newRow("forms made with and without wide characters or references are one wording")
+            << QStringList{"alpha/AGENTS.md=- Immer die „Tests“ vor dem Commit ausführen.\n",
+                           "beta/AGENTS.md=- Immer die &quot;Tests&quot; vor dem Commit ausführen.\n",
+                           "gamma/AGENTS.md=" + TESTS + "\n"}
+            << 2
+            << QStringList{"repeated 3 immer die tests vor dem commit ausführen. @ "
+                           "alpha/AGENTS.md:1,beta/AGENTS.md:1,gamma/AGENTS.md:1"};
+        QTest::newRow("lines of one wording keep their own texts")
+            << QStringList{"alpha/AGENTS.md=" + TESTS + "\n* Immer die Tests vor dem Commit ausführen.\n",
+                           "beta/AGENTS.md=1. Immer die Tests vor dem Commit ausführen.\n",
+                           "gamma/AGENTS.md=" + TESTS + "\n"}
+            << 2
+            << QStringList{"repeated 3 immer die tests vor dem commit ausführen. @ "
+                           "alpha/AGENTS.md:1,alpha/AGENTS.md:2,beta/AGENTS.md:1,gamma/AGENTS.md:1"};
         QTest::newRow("repeated inside one project only does not count")
             << QStringList{"alpha/AGENTS.md=" + TESTS + "\n",
                            "alpha/docs/anweisung.md=" + TESTS + "\n" + TESTS + "\n"}
@@ -141,6 +156,18 @@ private Q_SLOTS:
         for (const RepeatRow& row : rows)
             actual << summary(root, row);
         QCOMPARE(actual, expected);
+        // Every occurrence shows its own line, also where lines of a wording share a text.
+        for (const RepeatRow& row : rows) {
+            QList<RepeatOccurrence> all = row.occurrences;
+            for (const RepeatMember& member : row.members)
+                all << member.occurrences;
+            for (const RepeatOccurrence& o : all) {
+                QFile file(o.path);
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+                QCOMPARE(o.text, lines.value(o.line - 1).trimmed());
+            }
+        }
         // The window reads the root without compare lines and leaves them to the analysis.
         QVERIFY(repeat_rows(build_catalogue(root.path(), CatalogueContent::Deferred), options) == rows);
     }
