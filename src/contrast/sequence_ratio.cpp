@@ -1,5 +1,7 @@
 #include "contrast/sequence_ratio.h"
 
+#include "app/bits.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -136,13 +138,19 @@ PreparedRight prepare_right(std::u32string_view right)
 
 namespace {
 
-// Index of `c` in the sorted `list`, or -1; `latin1` holds the answers below U+0100.
-int index_in(const std::vector<char32_t>& list, const std::array<std::int16_t, 256>& latin1, char32_t c)
+// Index of `c` (from U+0100 on) in the sorted `list`, or -1.
+int index_beyond_latin1(const std::vector<char32_t>& list, char32_t c)
 {
-    if (c < 256)
-        return latin1[c];
     const auto it = std::lower_bound(list.begin(), list.end(), c);
     return it != list.end() && *it == c ? int(it - list.begin()) : -1;
+}
+
+// Index of `c` in the sorted `list`, or -1; `latin1` holds the answers below U+0100, which
+// nearly every character of a rule is, so that lookup stays in the caller's loop.
+inline int index_in(const std::vector<char32_t>& list, const std::array<std::int16_t, 256>& latin1,
+                    char32_t c)
+{
+    return c < 256 ? latin1[c] : index_beyond_latin1(list, c);
 }
 
 }  // namespace
@@ -176,7 +184,7 @@ qsizetype common_subsequence_length(std::u32string_view left, const PreparedRigh
         std::uint64_t word = v[k];
         if (k == words - 1 && length % 64 != 0)
             word &= (std::uint64_t(1) << (length % 64)) - 1;
-        ones += std::popcount(word);
+        ones += popcount64(word);
     }
     return qsizetype(length) - ones;
 }

@@ -1,5 +1,6 @@
 #include "repetitions/meaning_groups.h"
 
+#include "app/bits.h"
 #include "app/ordered_work.h"
 #include "catalogue/hash_slots.h"
 #include "catalogue/text.h"
@@ -77,9 +78,9 @@ struct Sketch {
     // At most this many of the `tokens` tokens sketched here are shared with `other`.
     size_t most_shared(const Sketch& other, int tokens) const
     {
-        const int surplus = tokens - std::popcount(bits[0]) - std::popcount(bits[1]);
+        const int surplus = tokens - popcount64(bits[0]) - popcount64(bits[1]);
         const int shared =
-            std::popcount(bits[0] & other.bits[0]) + std::popcount(bits[1] & other.bits[1]) + surplus;
+            popcount64(bits[0] & other.bits[0]) + popcount64(bits[1] & other.bits[1]) + surplus;
         return size_t(std::min(shared, tokens));
     }
 };
