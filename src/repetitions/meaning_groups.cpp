@@ -16,6 +16,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -142,8 +143,7 @@ std::vector<int> centre_order(const QList<MeaningInput>& inputs)
     // comparison without reading the strings, which lie all over the heap (many rules
     // begin with the same words).
     struct Entry {
-        int projects;
-        int occurrences;
+        std::uint64_t rank;  // projects, then occurrences, more first when ascending
         std::array<std::uint64_t, HEAD_WORDS> head;
         int input;
     };
@@ -156,15 +156,19 @@ std::vector<int> centre_order(const QList<MeaningInput>& inputs)
             std::uint64_t& word = head[size_t(k / 4)];
             word = word << 16 | (k < input.wording.size() ? code_point_weight(input.wording[k].unicode()) : 0);
         }
-        entries.push_back(Entry{input.projects, input.occurrences, head, int(i)});
+        const std::uint64_t rank =
+            std::uint64_t(std::numeric_limits<std::uint32_t>::max() - std::uint32_t(input.projects)) << 32 |
+            (std::numeric_limits<std::uint32_t>::max() - std::uint32_t(input.occurrences));
+        entries.push_back(Entry{rank, head, int(i)});
     }
+    // One pass over the numbers, as most comparisons end at the first that differs.
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.projects != b.projects)
-            return a.projects > b.projects;
-        if (a.occurrences != b.occurrences)
-            return a.occurrences > b.occurrences;
-        if (a.head != b.head)
-            return a.head < b.head;
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        for (size_t k = 0; k < HEAD_WORDS; ++k) {
+            if (a.head[k] != b.head[k])
+                return a.head[k] < b.head[k];
+        }
         if (const int c = compare_code_points(inputs[a.input].wording, inputs[b.input].wording))
             return c < 0;
         return a.input < b.input;
