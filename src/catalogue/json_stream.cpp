@@ -152,7 +152,14 @@ void JsonStream::value(long long number)
 
 void JsonStream::value(double number)
 {
-    const std::string digits = ordered_json(number).dump();
+    // Numbers with a fraction mostly come in runs of one value (the similarity of every
+    // line of a wording), and the library's writer is slow: the last one is kept, told
+    // apart by its bits, so that 0.0 and -0.0 stay two.
+    if (std::memcmp(&number, &last_number_, sizeof number) != 0 || last_digits_.empty()) {
+        last_digits_ = ordered_json(number).dump();
+        last_number_ = number;
+    }
+    const std::string& digits = last_digits_;
     char* w = before_value(qsizetype(digits.size()));
     std::memcpy(w, digits.data(), digits.size());
     commit(w + digits.size());

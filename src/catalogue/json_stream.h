@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -63,6 +64,9 @@ private:
     // The bytes not yet handed over are the first used_ of buffer_; the rest is room.
     QByteArray buffer_;
     qsizetype used_ = 0;
+    // The number with a fraction written last, and its text.
+    double last_number_ = 0.0;
+    std::string last_digits_;
 };
 
 }  // namespace leitkern

@@ -53,8 +53,10 @@ private Q_SLOTS:
         const ordered_json value = {
             {"empty array", ordered_json::array()},
             {"empty object", ordered_json::object()},
-            {"nested", {{"a", {1, 2, {{"b", nullptr}}}}, {"c", ordered_json::array({ordered_json::array()})}}},
-            {"numbers", {0, -1, 9007199254740993LL, 0.5, -2.25}},
+            {"nested",
+             {{"a", {1, 2, {{"b", nullptr}}}}, {"c", ordered_json::array({ordered_json::array()})}}},
+            // Fractions in runs, and the two zeros that compare equal but read apart.
+            {"numbers", {0, -1, 9007199254740993LL, 0.5, -2.25, -2.25, 0.5, 0.5, 0.0, -0.0, -0.0, 0.0, 0.72}},
             {"controls", std::string("\x01\x1f\b\f\n\r", 6)},
             {"long", std::string(3'000'000, 'x') + "\xE2\x82\xAC"},
             {"rows", rows},
