@@ -84,60 +84,6 @@ Block longest_block(std::u32string_view a, const PreparedRight& right, const std
     return best;
 }
 
-}  // namespace
-
-PreparedRight prepare_right(std::u32string_view right)
-{
-    PreparedRight prepared;
-    prepared.text.assign(right);
-    std::vector<std::pair<char32_t, int>> occurrences;
-    occurrences.reserve(right.size());
-    for (size_t j = 0; j < right.size(); ++j)
-        occurrences.emplace_back(right[j], int(j));
-    std::sort(occurrences.begin(), occurrences.end());
-
-    const qsizetype n = qsizetype(right.size());
-    const qsizetype popular_above = n / 100 + 1;
-    prepared.starts.push_back(0);
-    for (size_t k = 0; k < occurrences.size();) {
-        size_t end = k;
-        while (end < occurrences.size() && occurrences[end].first == occurrences[k].first)
-            ++end;
-        const bool popular = n >= AUTOJUNK_MIN_LENGTH && qsizetype(end - k) > popular_above;
-        if (!popular) {
-            prepared.alphabet.push_back(occurrences[k].first);
-            for (size_t m = k; m < end; ++m)
-                prepared.positions.push_back(occurrences[m].second);
-            prepared.starts.push_back(int(prepared.positions.size()));
-        }
-        k = end;
-    }
-
-    prepared.latin1_alphabet.fill(-1);
-    for (size_t k = 0; k < prepared.alphabet.size() && prepared.alphabet[k] < 256; ++k)
-        prepared.latin1_alphabet[prepared.alphabet[k]] = std::int16_t(k);
-
-    prepared.words_per_mask = (right.size() + 63) / 64;
-    for (size_t k = 0; k < occurrences.size();) {
-        size_t end = k;
-        prepared.characters.push_back(occurrences[k].first);
-        const size_t base = prepared.masks.size();
-        prepared.masks.resize(base + prepared.words_per_mask, 0);
-        while (end < occurrences.size() && occurrences[end].first == occurrences[k].first) {
-            const auto j = size_t(occurrences[end].second);
-            prepared.masks[base + j / 64] |= std::uint64_t(1) << (j % 64);
-            ++end;
-        }
-        k = end;
-    }
-    prepared.latin1_characters.fill(-1);
-    for (size_t k = 0; k < prepared.characters.size() && prepared.characters[k] < 256; ++k)
-        prepared.latin1_characters[prepared.characters[k]] = std::int16_t(k);
-    return prepared;
-}
-
-namespace {
-
 // Index of `c` (from U+0100 on) in the sorted `list`, or -1.
 int index_beyond_latin1(const std::vector<char32_t>& list, char32_t c)
 {
@@ -154,6 +100,90 @@ inline int index_in(const std::vector<char32_t>& list, const std::array<std::int
 }
 
 }  // namespace
+
+PreparedRight prepare_right(std::u32string_view right)
+{
+    PreparedRight prepared;
+    prepare_right(right, prepared);
+    return prepared;
+}
+
+void prepare_right(std::u32string_view right, PreparedRight& prepared)
+{
+    // Counted, not sorted: the characters below U+0100 through a table, the few others
+    // sorted apart. The buffers of `prepared` keep their room from one call to the next.
+    prepared.text.assign(right);
+    const size_t n = right.size();
+    std::array<int, 256> latin1_count{};
+    thread_local std::vector<char32_t> wide;
+    wide.clear();
+    for (const char32_t c : right) {
+        if (c < 256)
+            ++latin1_count[c];
+        else
+            wide.push_back(c);
+    }
+    std::sort(wide.begin(), wide.end());
+    // The distinct characters in ascending order and how often each occurs.
+    prepared.characters.clear();
+    thread_local std::vector<int> count;
+    count.clear();
+    prepared.latin1_characters.fill(-1);
+    for (char32_t c = 0; c < 256; ++c) {
+        if (latin1_count[c] > 0) {
+            prepared.latin1_characters[c] = std::int16_t(prepared.characters.size());
+            prepared.characters.push_back(c);
+            count.push_back(latin1_count[c]);
+        }
+    }
+    for (size_t k = 0; k < wide.size(); ++k) {
+        if (k > 0 && wide[k] == wide[k - 1]) {
+            ++count.back();
+        } else {
+            prepared.characters.push_back(wide[k]);
+            count.push_back(1);
+        }
+    }
+    thread_local std::vector<int> index_at;
+    index_at.resize(n);
+    for (size_t j = 0; j < n; ++j) {
+        const char32_t c = right[j];
+        index_at[j] = c < 256 ? prepared.latin1_characters[c] : index_beyond_latin1(prepared.characters, c);
+    }
+
+    prepared.words_per_mask = (n + 63) / 64;
+    prepared.masks.assign(prepared.characters.size() * prepared.words_per_mask, 0);
+    for (size_t j = 0; j < n; ++j)
+        prepared.masks[size_t(index_at[j]) * prepared.words_per_mask + j / 64] |= std::uint64_t(1)
+                                                                                  << (j % 64);
+
+    // The alphabet that may seed a block: every character but the popular ones of a long
+    // text, each with its positions in ascending order.
+    const qsizetype popular_above = qsizetype(n) / 100 + 1;
+    thread_local std::vector<int> alphabet_index;
+    alphabet_index.assign(prepared.characters.size(), -1);
+    prepared.alphabet.clear();
+    prepared.starts.assign(1, 0);
+    for (size_t k = 0; k < prepared.characters.size(); ++k) {
+        const bool popular = qsizetype(n) >= AUTOJUNK_MIN_LENGTH && count[k] > popular_above;
+        if (popular)
+            continue;
+        alphabet_index[k] = int(prepared.alphabet.size());
+        prepared.alphabet.push_back(prepared.characters[k]);
+        prepared.starts.push_back(prepared.starts.back() + count[k]);
+    }
+    prepared.positions.resize(size_t(prepared.starts.back()));
+    thread_local std::vector<int> fill;
+    fill.assign(prepared.starts.begin(), prepared.starts.end() - 1);
+    for (size_t j = 0; j < n; ++j) {
+        const int a = alphabet_index[size_t(index_at[j])];
+        if (a >= 0)
+            prepared.positions[size_t(fill[size_t(a)]++)] = int(j);
+    }
+    prepared.latin1_alphabet.fill(-1);
+    for (size_t k = 0; k < prepared.alphabet.size() && prepared.alphabet[k] < 256; ++k)
+        prepared.latin1_alphabet[prepared.alphabet[k]] = std::int16_t(k);
+}
 
 // Bit-parallel LCS (Allison-Dix, Hyyrö): zero bits of V mark the columns where the
 // common subsequence grows.

@@ -31,6 +31,8 @@ struct PreparedRight {
 };
 
 PreparedRight prepare_right(std::u32string_view right);
+// The same into `prepared`, whose buffers keep their room from one call to the next.
+void prepare_right(std::u32string_view right, PreparedRight& prepared);
 
 // M, the number of matched characters.
 qsizetype sequence_matches(std::u32string_view left, const PreparedRight& right);

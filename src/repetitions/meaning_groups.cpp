@@ -515,7 +515,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             const double total = double(m.key.size() + c.key.size());
             if (ratio > jaccard) {
                 if (!centre_indexed) {
-                    scratch.centre_right = prepare_right(c.key);
+                    prepare_right(c.key, scratch.centre_right);
                     centre_indexed = true;
                 }
                 if (scratch.centre_right.words_per_mask <= LCS_BOUND_MAX_WORDS)
