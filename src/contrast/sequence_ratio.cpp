@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace leitkern {
@@ -23,13 +24,13 @@ struct Block {
 // row only when it carries that row's stamp, so nothing needs clearing between rows or calls.
 struct Cell {
     int length = 0;
-    std::uint64_t stamp = 0;
+    std::uint32_t stamp = 0;
 };
 
 struct Scratch {
     std::vector<int> left_ids;
     std::vector<Cell> cells;
-    std::uint64_t stamp = 0;
+    std::uint32_t stamp = 0;
     std::vector<std::pair<qsizetype, qsizetype>> stack_a;
     std::vector<std::pair<qsizetype, qsizetype>> stack_b;
 };
@@ -45,14 +46,23 @@ Block longest_block(std::u32string_view a, const PreparedRight& right, const std
 {
     const std::u32string& b = right.text;
     Block best{alo, blo, 0};
-    std::uint64_t previous = ++s.stamp;
+    // Stamps of four bytes keep the cells small; before they could run out, every cell
+    // is made stale once.
+    if (s.stamp > std::numeric_limits<std::uint32_t>::max() - std::uint32_t(ahi - alo) - 2) {
+        for (Cell& cell : s.cells)
+            cell.stamp = 0;
+        s.stamp = 0;
+    }
+    std::uint32_t previous = ++s.stamp;
+    // A range that runs to the end of the right side needs no search for its end.
+    const bool to_end = bhi == qsizetype(b.size());
     for (qsizetype i = alo; i < ahi; ++i) {
-        const std::uint64_t current = ++s.stamp;
+        const std::uint32_t current = ++s.stamp;
         const int id = ids[size_t(i)];
         if (id >= 0) {
             const int* first = right.positions.data() + right.starts[size_t(id)];
             const int* last = right.positions.data() + right.starts[size_t(id) + 1];
-            const int* end = std::lower_bound(first, last, int(bhi));
+            const int* end = to_end ? last : std::lower_bound(first, last, int(bhi));
             int row_length = 0;
             int row_j = 0;
             // Descending j reads cell j (row i - 1) before this row overwrites it.
