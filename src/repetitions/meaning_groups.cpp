@@ -270,13 +270,16 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     const auto make_key = [&](qsizetype i) {
         Prepared& p = prepared[size_t(i)];
         scan::append_key(inputs[i].wording, p.key);
-        // The same tokens as semantic_tokens: the parts of the key, each once.
+        // The same tokens as semantic_tokens: the parts of the key, each once. A token
+        // takes three characters and a blank, which bounds their number.
+        found[size_t(i)].reserve(p.key.size() / 4 + 1);
         scan::for_each_token(p.key, [&](std::u32string_view token) {
             found[size_t(i)].push_back(TokenText{token, hash_of(token)});
         });
     };
     const auto number_tokens = [&](qsizetype i) {
         std::vector<int>& ids = raw[size_t(i)];
+        ids.reserve(found[size_t(i)].size());
         for (const TokenText& token : found[size_t(i)]) {
             const int id = token_ids.find_or_add(token.hash, int(frequency.size()), [&](int known) {
                 return token_text[size_t(known)] == token.text;
@@ -333,6 +336,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     // the key chains on this thread.
     const auto rank_tokens = [&](qsizetype q) {
         Prepared& p = prepared[size_t(q)];
+        p.tokens.reserve(raw[size_t(q)].size());
         for (int id : raw[size_t(q)])
             p.tokens.push_back(rank[size_t(id)]);
         std::sort(p.tokens.begin(), p.tokens.end());
