@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace leitkern {
@@ -195,6 +196,33 @@ void prepare_right(std::u32string_view right, PreparedRight& prepared)
         prepared.latin1_alphabet[prepared.alphabet[k]] = std::int16_t(k);
 }
 
+namespace {
+
+// One step of the bit-parallel LCS over `words` words of V and of the character's mask.
+template <typename Words> inline void lcs_step(std::uint64_t* v, const std::uint64_t* mask, Words words)
+{
+    std::uint64_t carry = 0;
+    for (size_t k = 0; k < size_t(words); ++k) {
+        const std::uint64_t u = v[k] & mask[k];
+        const std::uint64_t with_carry = v[k] + carry;
+        const std::uint64_t sum = with_carry + u;
+        carry = (with_carry < carry || sum < u) ? 1 : 0;
+        v[k] = sum | (v[k] - u);
+    }
+}
+
+template <typename Words>
+void lcs_steps(std::u32string_view left, const PreparedRight& right, std::uint64_t* v, Words words)
+{
+    for (const char32_t c : left) {
+        const int index = index_in(right.characters, right.latin1_characters, c);
+        if (index >= 0)
+            lcs_step(v, right.masks.data() + size_t(index) * size_t(words), words);
+    }
+}
+
+}  // namespace
+
 // Bit-parallel LCS (Allison-Dix, Hyyrö): zero bits of V mark the columns where the
 // common subsequence grows.
 qsizetype common_subsequence_length(std::u32string_view left, const PreparedRight& right)
@@ -202,21 +230,32 @@ qsizetype common_subsequence_length(std::u32string_view left, const PreparedRigh
     const size_t words = right.words_per_mask;
     if (left.empty() || words == 0)
         return 0;
-    thread_local std::vector<std::uint64_t> v;
-    v.assign(words, ~std::uint64_t(0));
-    for (const char32_t c : left) {
-        const int index = index_in(right.characters, right.latin1_characters, c);
-        if (index < 0)
-            continue;
-        const std::uint64_t* mask = right.masks.data() + size_t(index) * words;
-        std::uint64_t carry = 0;
-        for (size_t k = 0; k < words; ++k) {
-            const std::uint64_t u = v[k] & mask[k];
-            const std::uint64_t with_carry = v[k] + carry;
-            const std::uint64_t sum = with_carry + u;
-            carry = (with_carry < carry || sum < u) ? 1 : 0;
-            v[k] = sum | (v[k] - u);
-        }
+    // Rule lines take up to four words; for them V stays in registers, as the count of
+    // words is known where the steps are made.
+    constexpr size_t FIXED = 4;
+    std::uint64_t fixed[FIXED];
+    thread_local std::vector<std::uint64_t> longer;
+    std::uint64_t* v = fixed;
+    if (words > FIXED) {
+        longer.resize(words);
+        v = longer.data();
+    }
+    std::fill(v, v + words, ~std::uint64_t(0));
+    switch (words) {
+    case 1:
+        lcs_steps(left, right, v, std::integral_constant<size_t, 1>());
+        break;
+    case 2:
+        lcs_steps(left, right, v, std::integral_constant<size_t, 2>());
+        break;
+    case 3:
+        lcs_steps(left, right, v, std::integral_constant<size_t, 3>());
+        break;
+    case 4:
+        lcs_steps(left, right, v, std::integral_constant<size_t, 4>());
+        break;
+    default:
+        lcs_steps(left, right, v, words);
     }
     const size_t length = right.text.size();
     qsizetype ones = 0;
