@@ -502,7 +502,9 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // A token shared but not met lies outside one of the prefixes, so after both last
         // meetings: the overlap is what was met plus the shared tokens after those.
         for (const int other : touched) {
-            if (tag[size_t(other)] == decided)
+            // A candidate an earlier centre took while this search ran would be dropped
+            // when the search is taken; it is dropped before its similarity is computed.
+            if (tag[size_t(other)] == decided || is_placed(other))
                 continue;
             const State& s = state[size_t(other)];
             const Prepared& m = prepared[size_t(other)];
