@@ -270,9 +270,11 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     const auto make_key = [&](qsizetype i) {
         Prepared& p = prepared[size_t(i)];
         scan::append_key(inputs[i].wording, p.key);
-        // The same tokens as semantic_tokens: the parts of the key, each once. A token
-        // takes three characters and a blank, which bounds their number.
-        found[size_t(i)].reserve(p.key.size() / 4 + 1);
+        // The same tokens as semantic_tokens: the parts of the key, each once. They are
+        // counted first, so that the list gets its room once.
+        size_t tokens = 0;
+        scan::for_each_token(p.key, [&](std::u32string_view) { ++tokens; });
+        found[size_t(i)].reserve(tokens);
         scan::for_each_token(p.key, [&](std::u32string_view token) {
             found[size_t(i)].push_back(TokenText{token, hash_of(token)});
         });
