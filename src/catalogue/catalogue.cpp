@@ -570,18 +570,15 @@ QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& cent
             if (latin1.size() < text_core::MEANINGFUL_MIN_LENGTH)
                 return;
             same = central.contains_latin1(latin1);
-            if (forms) {
-                forms->refs.push_back({forms->bytes.size(), latin1.size(), false});
-                forms->bytes += latin1;
-            }
+            if (forms)
+                forms->add_bytes(latin1);
         } else {
             if (points.size() < text_core::MEANINGFUL_MIN_LENGTH)
                 return;
             same = central.contains(points);
             if (forms) {
                 if (to_latin1(points, latin1)) {
-                    forms->refs.push_back({forms->bytes.size(), latin1.size(), false});
-                    forms->bytes += latin1;
+                    forms->add_bytes(latin1);
                 } else {
                     forms->refs.push_back({forms->wide.size(), 0, true});
                     forms->wide.push_back(text_core::from_code_points(points));

@@ -119,6 +119,12 @@ struct CompareForms {
     std::string bytes;
     std::vector<Ref> refs;
     std::vector<QString> wide;
+
+    void add_bytes(std::string_view form)
+    {
+        refs.push_back({bytes.size(), form.size(), false});
+        bytes += form;
+    }
 };
 
 // With `forms`, each compare line's normal form is appended to it as well.

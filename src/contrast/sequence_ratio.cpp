@@ -3,7 +3,6 @@
 #include "app/bits.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <limits>
 #include <type_traits>

@@ -327,10 +327,12 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     // through next_same.
     std::vector<size_t> list_start(frequency.size() + 1, 0);
     std::vector<size_t> list_size(frequency.size(), 0);
-    // The first wording of each key names it in `same_key`, and `last_same` holds the
-    // wording added last under that name, where its chain starts.
+    // The first wording of each key names it in `same_key` and in `key_class` of every
+    // wording with that key, and `last_same` holds the wording added last under that name,
+    // where its chain starts.
     HashSlots same_key(1 << 16);
     std::vector<std::uint64_t> key_hash(n);
+    std::vector<int> key_class(n, -1);
     std::vector<int> last_same(n, -1);
     std::vector<int> next_same(n, -1);
     std::vector<Sketch> sketches(n);
@@ -354,6 +356,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         if (!p.key.empty()) {
             const int first = same_key.find_or_add(
                 key_hash[size_t(q)], int(q), [&](int known) { return prepared[size_t(known)].key == p.key; });
+            key_class[size_t(q)] = first;
             next_same[size_t(q)] = last_same[size_t(first)];
             last_same[size_t(first)] = int(q);
         }
@@ -396,8 +399,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     // Per core, a tag per wording, which is all the probe loop reads for most listed
     // wordings (the tags of all wordings stay in the cache, their states would not): whether
     // it was met for the present centre, and whether it is decided (taken or ruled out) for
-    // it. A tag names its search, so nothing is cleared between searches but when the names
-    // run out; two bytes a tag keep the tags of a large root in the cache. The state (tokens
+    // it. A tag names its centre, so nothing is cleared between centres. The state (tokens
     // met in both prefixes so far, positions of the last one met) is read only for
     // candidates still open.
     struct State {
@@ -435,9 +437,8 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         const int decided = open + 1;
         tag[size_t(centre)] = decided;
         touched.clear();
-        const int first_same = same_key.find(key_hash[size_t(centre)],
-                                             [&](int known) { return prepared[size_t(known)].key == c.key; });
-        for (int other = last_same[size_t(first_same)]; other >= 0; other = next_same[size_t(other)]) {
+        for (int other = last_same[size_t(key_class[size_t(centre)])]; other >= 0;
+             other = next_same[size_t(other)]) {
             if (other == centre || is_placed(other))
                 continue;
             tag[size_t(other)] = decided;

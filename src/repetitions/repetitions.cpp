@@ -25,15 +25,11 @@ struct Place {
     int line = 0;  // index into the record's compare lines
 };
 
-// A distinct normal form. Its places and projects lie in arrays shared by all wordings
-// (see Gathered), so a root of a million lines does not make a million small vectors.
+// A distinct normal form. Its places and projects lie in arrays shared by all wordings,
+// so a root of a million lines does not make a million small vectors.
 struct Wording {
     QString normalized;
     bool central = false;
-    // The form as gathered: bytes in Gathered::bytes, or the index of a wide form.
-    std::size_t offset = 0;
-    std::size_t length = 0;
-    bool wide = false;
     const Place* places_begin = nullptr;
     const Place* places_end = nullptr;
     const int* projects_begin = nullptr;
@@ -194,9 +190,16 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         for (const CompareForms::Ref& ref : out.forms.refs)
             out.hashes.push_back(hash_of(out.forms, ref));
     };
-    // The forms of all wordings, and the wording of each compare line of each record.
+    // The byte forms of all wordings one after another, where each wording's lies (none for
+    // a wide form, which is its normal form itself), and the wording of each compare line of
+    // each record.
+    struct FormAt {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        bool wide = false;
+    };
     std::string bytes;
-    std::vector<QString> wide;
+    std::vector<FormAt> form_at;
     std::vector<std::vector<int>> wording_of(static_cast<size_t>(record_count));
     std::vector<int> project_of(static_cast<size_t>(record_count), -1);
     const auto gather = [&](qsizetype r) {
@@ -216,25 +219,22 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
             const std::string_view form_bytes =
                 ref.wide ? std::string_view() : std::string_view(f.bytes).substr(ref.offset, ref.length);
             const int found = index.find_or_add(made.hashes[size_t(l)], int(wordings.size()), [&](int k) {
-                const Wording& w = wordings[size_t(k)];
-                if (w.wide != ref.wide)
+                const FormAt& at = form_at[size_t(k)];
+                if (at.wide != ref.wide)
                     return false;
                 if (ref.wide)
-                    return wide[w.offset] == f.wide[ref.offset];
-                return std::string_view(bytes).substr(w.offset, w.length) == form_bytes;
+                    return wordings[size_t(k)].normalized == f.wide[ref.offset];
+                return std::string_view(bytes).substr(at.offset, at.length) == form_bytes;
             });
             if (found == int(wordings.size())) {
                 Wording w;
                 // Marked when the line was compared with the central index.
                 w.central = lines[size_t(r)][l].same;
-                w.wide = ref.wide;
                 if (ref.wide) {
-                    w.offset = wide.size();
                     w.normalized = f.wide[ref.offset];
-                    wide.push_back(w.normalized);
+                    form_at.push_back(FormAt{0, 0, true});
                 } else {
-                    w.offset = bytes.size();
-                    w.length = ref.length;
+                    form_at.push_back(FormAt{bytes.size(), ref.length, false});
                     bytes += form_bytes;
                     w.normalized = QString::fromLatin1(form_bytes.data(), qsizetype(form_bytes.size()));
                 }
@@ -268,7 +268,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     wording_of = {};
     // The forms themselves were only needed to tell the wordings apart.
     bytes = {};
-    wide = {};
+    form_at = {};
     std::vector<int> all_projects;
     std::vector<qsizetype> first_project(wordings.size() + 1, 0);
     for (size_t k = 0; k < wordings.size(); ++k) {
