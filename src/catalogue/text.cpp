@@ -328,22 +328,47 @@ const std::array<std::uint16_t, 256>& latin1_steps()
     return steps;
 }
 
-// normal_form_of for a line whose units all lie below U+0100, through latin1_steps. Every
+// Units beyond U+00FF that the normal form drops wherever they stand, and that neither
+// lowering nor the leading marks touch: the quotation marks, dashes and ellipsis of
+// General Punctuation, which German rules use all the time.
+bool dropped_beyond_latin1(char16_t c)
+{
+    static const std::array<bool, 0x100> punctuation = [] {
+        std::array<bool, 0x100> dropped{};
+        const Latin1Table& table = latin1_table();
+        for (char32_t c = 0x2000; c < 0x2100; ++c) {
+            dropped[c - 0x2000] = QChar::toLower(c) == c && normal_class(table, c) == NormalClass::Dropped &&
+                                  !is_leading_mark(c);
+        }
+        return dropped;
+    }();
+    return c >= 0x2000 && c < 0x2100 && punctuation[c - 0x2000];
+}
+
+// normal_form_of for a line whose units all lie below U+0100, through latin1_steps; with
+// `Beyond`, units beyond U+00FF may come too, each one the normal form drops. Every
 // pointer it reads through is a local, so the stores of a byte-wide `out` (which may alias
 // anything) do not force them to be loaded again for every character.
-template <typename Out> void latin1_normal_form(const char16_t* const text, const std::size_t n, Out& out)
+template <bool Beyond = false, typename Out>
+void latin1_normal_form(const char16_t* const text, const std::size_t n, Out& out)
 {
     using OutChar = typename Out::value_type;
     const std::uint16_t* const steps = latin1_steps().data();
+    const auto step_of = [steps](char16_t unit) -> unsigned {
+        if constexpr (Beyond)
+            return unit < 0x100 ? steps[unit] : 0;
+        else
+            return steps[unit];
+    };
     std::size_t begin = 0;
-    while (begin < n && (steps[text[begin]] & LATIN1_LEADING))
+    while (begin < n && (step_of(text[begin]) & LATIN1_LEADING))
         ++begin;
     out.resize(n - begin);
     OutChar* const start = out.data();
     OutChar* w = start;
     unsigned in_space_run = 0;
     const auto emit = [&](char16_t unit) {
-        const unsigned step = steps[unit];
+        const unsigned step = step_of(unit);
         const unsigned space = (step >> 9) & 1;
         *w = OutChar(step & 0xFF);
         w += ((step >> 8) & 1) | (space & ~in_space_run);
@@ -399,10 +424,19 @@ LineSurvey survey(QStringView line)
 
 bool normal_form_latin1_or_points(QStringView line, LineSurvey facts, std::string& latin1, std::u32string& points)
 {
-    if (facts.latin1 && !facts.ampersand) {
+    if (!facts.ampersand) {
         const QStringView trimmed_line = text_core::trimmed(line);
-        latin1_normal_form(trimmed_line.utf16(), std::size_t(trimmed_line.size()), latin1);
-        return true;
+        const char16_t* const units = trimmed_line.utf16();
+        const std::size_t size = std::size_t(trimmed_line.size());
+        if (facts.latin1) {
+            latin1_normal_form(units, size, latin1);
+            return true;
+        }
+        if (std::all_of(units, units + size,
+                        [](char16_t c) { return c < 0x100 || dropped_beyond_latin1(c); })) {
+            latin1_normal_form<true>(units, size, latin1);
+            return true;
+        }
     }
     normal_form(line, facts, points);
     return false;

@@ -252,10 +252,10 @@ template <typename Fn> void for_each_considered_line(QStringView text, Fn&& line
 // A considered line is meaningful when its normal form has at least this many characters.
 inline constexpr std::size_t MEANINGFUL_MIN_LENGTH = 14;
 
-// The normal form of one line, as one byte per character into `latin1` when the line lies
-// below U+0100 and holds no character reference (true; its normal form then does too),
-// else as code points into `points` (false). Most rule lines take the first way, which
-// neither widens nor decodes anything.
+// The normal form of one line, as one byte per character into `latin1` when the line holds
+// no character reference and lies below U+0100 but for marks the form drops (true; its
+// normal form then lies there too), else as code points into `points` (false). Most rule
+// lines take the first way, which neither widens nor decodes anything.
 // `survey` may be that of a longer stretch holding the line (its ends, say): a character
 // beyond U+00FF there only sends the line the longer way, which gives the same form.
 bool normal_form_latin1_or_points(QStringView line, LineSurvey survey, std::string& latin1, std::u32string& points);

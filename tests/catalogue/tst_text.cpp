@@ -476,7 +476,9 @@ private Q_SLOTS:
             std::string latin1;
             std::u32string points;
             const bool as_latin1 = leitkern::text_core::normal_form_latin1_or_points(line, leitkern::text_core::LineSurvey{c < 0x100, c == u'&'}, latin1, points);
-            QCOMPARE(as_latin1, c < 0x100 && c != u'&');
+            // Quotation marks and dashes beyond Latin-1 vanish from the form, so the bytes hold it.
+            const bool dropped_beyond = c == 0x201E || c == 0x201C || c == 0x2013 || c == 0x200B;
+            QCOMPARE(as_latin1, (c < 0x100 && c != u'&') || dropped_beyond);
             std::u32string made = points;
             if (as_latin1) {
                 made.clear();
@@ -514,6 +516,45 @@ private Q_SLOTS:
             leitkern::text_core::normal_form(line, points);
             QVERIFY2(widened == points, qPrintable(line));
         }
+    }
+
+    void every_character_amid_words_gives_the_same_normal_form_as_bytes()
+    {
+        // Each Latin-1 character and a few beyond (marks the form drops, others it keeps or
+        // lowers with context) at every place of a line of words, alone and beside a blank,
+        // and every General Punctuation character in one line: the byte way, where taken,
+        // agrees with the code points.
+        QList<char16_t> chars;
+        for (char16_t c = 1; c < 0x100; ++c)
+            chars << c;
+        chars << 0x2010 << 0x2013 << 0x2014 << 0x2019 << 0x201C << 0x201E << 0x2026 << 0x2009 << 0x2028
+              << 0x2160 << 0x212A << 0x0130 << 0x03A3;
+        const QString plain = u"Ab c-D.e/F:g_H\\i%J@k äÖ ßÿ Z9 tail of it"_qs;
+        const auto agree = [](const QString& line) {
+            std::string latin1;
+            std::u32string points;
+            if (!leitkern::text_core::normal_form_latin1_or_points(line, leitkern::text_core::survey(line),
+                                                                   latin1, points))
+                return true;
+            leitkern::text_core::normal_form(line, points);
+            std::u32string widened;
+            for (const char byte : latin1)
+                widened += char32_t(static_cast<unsigned char>(byte));
+            return widened == points;
+        };
+        for (const char16_t c : chars) {
+            for (int at = 0; at < 20; ++at) {
+                for (const QString& with :
+                     QStringList{QString(QChar(c)), QChar(c) + u" "_qs, u" "_qs + QChar(c)}) {
+                    const QString line = QString(plain).insert(at, with);
+                    QVERIFY2(agree(line), qPrintable(line));
+                }
+            }
+        }
+        QString punctuation = u"Text "_qs;
+        for (char16_t c = 0x2000; c < 0x2100; ++c)
+            punctuation += QChar(c) + u"w  "_qs;
+        QVERIFY(agree(punctuation));
     }
 
     void lowering_a_line_as_it_is_read_matches_lowering_its_code_points()
