@@ -33,32 +33,10 @@ JsonStream::JsonStream(std::function<void(const QByteArray&)> sink, qsizetype el
     buffer_.resize(1 << 16);
 }
 
-// Every piece is written through a pointer into room made beforehand: QByteArray's own
-// appends go through a general insert, and the output has a few pieces per byte of text.
-char* JsonStream::room(qsizetype n)
+char* JsonStream::grow(qsizetype n)
 {
-    if (used_ + n > buffer_.size())
-        buffer_.resize(std::max(used_ + n, 2 * buffer_.size()));
+    buffer_.resize(std::max(used_ + n, 2 * buffer_.size()));
     return buffer_.data() + used_;
-}
-
-void JsonStream::commit(const char* end)
-{
-    used_ = end - buffer_.constData();
-}
-
-char* JsonStream::new_line(char* w) const
-{
-    const qsizetype depth = qsizetype(2 * levels_.size());
-    *w++ = '\n';
-    std::memset(w, ' ', size_t(depth));
-    return w + depth;
-}
-
-// Room for a separator, a line break and the indentation, and `more` bytes after them.
-qsizetype JsonStream::line_room(qsizetype more) const
-{
-    return 2 + qsizetype(2 * levels_.size()) + more;
 }
 
 char* JsonStream::before_value(qsizetype more)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,10 +44,37 @@ public:
     void finish(std::string_view tail = {});
 
 private:
-    char* room(qsizetype n);
-    void commit(const char* end);
-    char* new_line(char* w) const;
-    qsizetype line_room(qsizetype more) const;
+    // Every piece is written through a pointer into room made beforehand: QByteArray's own
+    // appends go through a general insert, and the output has a few pieces per byte of
+    // text. These run several times per piece, so they are inline.
+    char* room(qsizetype n)
+    {
+        if (used_ + n > buffer_.size()) [[unlikely]]
+            return grow(n);
+        return buffer_.data() + used_;
+    }
+    char* grow(qsizetype n);
+    void commit(const char* end) { used_ = end - buffer_.constData(); }
+    // A line break and the indentation. Indentation up to INDENT_COPY is copied with a
+    // size the compiler knows, which is a store or two instead of a call.
+    char* new_line(char* w) const
+    {
+        const qsizetype depth = qsizetype(2 * levels_.size());
+        *w++ = '\n';
+        if (depth <= INDENT_COPY)
+            std::memcpy(w, BLANKS, INDENT_COPY);
+        else
+            std::memset(w, ' ', size_t(depth));
+        return w + depth;
+    }
+    // Room for a separator, a line break and the indentation (or the copy of it), and
+    // `more` bytes after them.
+    qsizetype line_room(qsizetype more) const
+    {
+        return 2 + std::max(qsizetype(2 * levels_.size()), INDENT_COPY) + more;
+    }
+    static constexpr qsizetype INDENT_COPY = 32;
+    static constexpr char BLANKS[INDENT_COPY + 1] = "                                ";
     // Writes what goes before a value and returns where the value goes, with room for
     // `more` bytes of it.
     char* before_value(qsizetype more);

@@ -50,7 +50,12 @@ private Q_SLOTS:
         ordered_json rows = ordered_json::array();
         for (int i = 0; i < 40000; ++i)
             rows.push_back({{"id", i}, {"same", i % 3 == 0}, {"text", "Zeile \"" + std::to_string(i) + "\"\t\\ äß 😀"}});
+        // Deeper than the indentation copied in one piece (sixteen levels).
+        ordered_json deep = {{"leaf", "x"}};
+        for (int level = 0; level < 24; ++level)
+            deep = ordered_json::array({deep, level});
         const ordered_json value = {
+            {"deep", deep},
             {"empty array", ordered_json::array()},
             {"empty object", ordered_json::object()},
             {"nested",
