@@ -39,7 +39,9 @@ int main(int argc, char* argv[])
     show_bench_window(gui.window());
     QCoreApplication::processEvents();
 
-    // A ticking timer measures how long the event loop could not run.
+    // A ticking timer measures how long the event loop could not run. The waits below sleep
+    // until an event comes: with a time limit processEvents would not sleep at all, and a
+    // busy event loop takes a core from the analysis.
     QElapsedTimer since_tick;
     double longest_stall = 0;
     QTimer tick;
@@ -57,14 +59,14 @@ int main(int argc, char* argv[])
         gui.show_repetitions();
         window = gui.repetitions_window();
         while (window->analysing())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     });
     report("analyse again until rows shown", repeats, [&] {
         since_tick.start();
         tick.start();
         window->analyse();
         while (window->analysing())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         tick.stop();
         window->table()->viewport()->repaint();
     });

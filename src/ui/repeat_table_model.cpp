@@ -1,27 +1,80 @@
 #include "ui/repeat_table_model.h"
 
+#include <QHash>
+#include <QStringMatcher>
+
+#include <utility>
+
 namespace leitkern {
+
+RepeatSearch repeat_search(const QList<RepeatRow>& rows, const QString& lang)
+{
+    RepeatSearch search;
+    search.texts.reserve(rows.size());
+    search.projects_end.reserve(size_t(rows.size()));
+    QHash<QString, int> number;
+    std::vector<int> seen;  // per project number, the last row that listed it
+    for (const RepeatRow& row : rows) {
+        QStringList parts{row.wording, repeat_kind_label(row.kind, lang)};
+        for (const RepeatMember& member : row.members)
+            parts << member.wording;
+        search.texts << parts.join(QLatin1Char('\n')).toCaseFolded();
+        const int row_number = int(search.projects_end.size());
+        for (const RepeatOccurrence& occurrence : row.occurrences) {
+            auto it = number.constFind(occurrence.project);
+            if (it == number.constEnd()) {
+                it = number.insert(occurrence.project, int(search.projects.size()));
+                search.projects << occurrence.project.toCaseFolded();
+                seen.push_back(-1);
+            }
+            if (seen[size_t(*it)] != row_number) {
+                seen[size_t(*it)] = row_number;
+                search.row_projects.push_back(*it);
+            }
+        }
+        search.projects_end.push_back(qsizetype(search.row_projects.size()));
+    }
+    return search;
+}
 
 RepeatTableModel::RepeatTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void RepeatTableModel::set_rows(const QList<RepeatRow>& rows, const QString& lang)
+void RepeatTableModel::set_rows(const QList<RepeatRow>& rows, const QString& lang,
+                                std::optional<RepeatSearch> search)
 {
     beginResetModel();
     rows_ = rows;
     lang_ = lang;
-    search_.clear();
-    search_.reserve(rows_.size());
-    for (const RepeatRow& row : rows_) {
-        QStringList parts{row.wording, repeat_kind_label(row.kind, lang_)};
-        for (const RepeatMember& member : row.members)
-            parts << member.wording;
-        for (const RepeatOccurrence& occurrence : row.occurrences) {
-            if (!parts.contains(occurrence.project))
-                parts << occurrence.project;
-        }
-        search_ << parts.join(QLatin1Char('\n'));
-    }
+    if (search && search->texts.size() == rows_.size())
+        search_ = std::move(*search);
+    else
+        search_ = repeat_search(rows_, lang_);
+    ++generation_;
     endResetModel();
+}
+
+std::vector<char> RepeatTableModel::rows_holding(const QString& folded, const std::vector<char>* among) const
+{
+    const QStringMatcher matcher(folded);
+    std::vector<char> project_holds(size_t(search_.projects.size()));
+    bool any_project = false;
+    for (qsizetype p = 0; p < search_.projects.size(); ++p) {
+        project_holds[size_t(p)] = matcher.indexIn(search_.projects.at(p)) >= 0;
+        any_project = any_project || project_holds[size_t(p)];
+    }
+    std::vector<char> holds(size_t(rows_.size()), 0);
+    for (qsizetype r = 0; r < rows_.size(); ++r) {
+        if (among && !(*among)[size_t(r)])
+            continue;
+        bool held = matcher.indexIn(search_.texts.at(r)) >= 0;
+        if (!held && any_project) {
+            const qsizetype begin = r > 0 ? search_.projects_end[size_t(r - 1)] : 0;
+            for (qsizetype k = begin; k < search_.projects_end[size_t(r)] && !held; ++k)
+                held = project_holds[size_t(search_.row_projects[size_t(k)])];
+        }
+        holds[size_t(r)] = held;
+    }
+    return holds;
 }
 
 const RepeatRow* RepeatTableModel::row_at(int row) const
@@ -75,8 +128,13 @@ QVariant RepeatTableModel::data(const QModelIndex& index, int role) const
         if (index.column() == PROJECTS || index.column() == OCCURRENCES)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    case SEARCH_ROLE:
-        return search_.value(index.row());
+    case SEARCH_ROLE: {
+        QStringList parts{search_.texts.value(index.row())};
+        const qsizetype begin = index.row() > 0 ? search_.projects_end[size_t(index.row() - 1)] : 0;
+        for (qsizetype k = begin; k < search_.projects_end[size_t(index.row())]; ++k)
+            parts << search_.projects.at(search_.row_projects[size_t(k)]);
+        return parts.join(QLatin1Char('\n'));
+    }
     case ID_ROLE:
         return row->id;
     default:
@@ -107,6 +165,38 @@ QVariant RepeatTableModel::headerData(int section, Qt::Orientation orientation, 
         return int((section == PROJECTS || section == OCCURRENCES ? Qt::AlignRight : Qt::AlignLeft) |
                    Qt::AlignVCenter);
     return {};
+}
+
+RepeatFilterProxy::RepeatFilterProxy(RepeatTableModel* rows, QObject* parent)
+    : QSortFilterProxyModel(parent), rows_(rows)
+{
+    setSourceModel(rows);
+}
+
+void RepeatFilterProxy::set_typed(const QString& typed)
+{
+    const QString folded = typed.toCaseFolded();
+    // Rows that lack a text lack every longer text that holds it.
+    const bool narrower = held_for_ == rows_->generation() && !folded_.isEmpty() && folded.contains(folded_);
+    if (!folded.isEmpty()) {
+        held_ = rows_->rows_holding(folded, narrower ? &held_ : nullptr);
+        held_for_ = rows_->generation();
+    }
+    folded_ = folded;
+    // A new mapping at once: taking rows away range by range costs the view a pass over all
+    // of its rows for each range.
+    invalidate();
+}
+
+bool RepeatFilterProxy::filterAcceptsRow(int source_row, const QModelIndex& source_parent) const
+{
+    if (source_parent.isValid() || folded_.isEmpty())
+        return true;
+    if (held_for_ != rows_->generation()) {
+        held_ = rows_->rows_holding(folded_);
+        held_for_ = rows_->generation();
+    }
+    return source_row >= 0 && size_t(source_row) < held_.size() && held_[size_t(source_row)];
 }
 
 }  // namespace leitkern

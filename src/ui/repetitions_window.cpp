@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace leitkern {
 
@@ -42,8 +44,19 @@ enum OccurrenceColumn { PROJECT, FILE, LINE, TEXT, SIMILARITY, OCCURRENCE_COLUMN
 
 struct Analysis {
     QList<RepeatRow> rows;
+    // Made with the rows, off the window's thread, in the language the analysis began in.
+    std::optional<RepeatSearch> search;
+    QString search_lang;
     qint64 elapsed_ms = 0;
 };
+
+// Frees `rows` on a pool thread, once nothing else holds them: the rows of a large root hold
+// a million occurrences, and the window would stand still while they are freed.
+void release_elsewhere(QList<RepeatRow> rows)
+{
+    auto held = std::make_shared<QList<RepeatRow>>(std::move(rows));
+    QThreadPool::globalInstance()->start([held] { held->clear(); });
+}
 
 void paint_header(QHeaderView* header)
 {
@@ -115,14 +128,10 @@ void RepetitionsWindow::build()
     column->addLayout(filter_row);
 
     model_ = new RepeatTableModel(this);
-    proxy_ = new QSortFilterProxyModel(this);
-    proxy_->setSourceModel(model_);
-    proxy_->setFilterRole(RepeatTableModel::SEARCH_ROLE);
-    proxy_->setFilterKeyColumn(RepeatTableModel::WORDING);
-    proxy_->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy_ = new RepeatFilterProxy(model_, this);
     proxy_->setSortRole(Qt::DisplayRole);
     connect(filter_, &QLineEdit::textChanged, this, [this](const QString& typed) {
-        proxy_->setFilterFixedString(typed);
+        proxy_->set_typed(typed);
         update_summary();
     });
 
@@ -313,28 +322,34 @@ void RepetitionsWindow::start_worker()
         // A failed analysis ends the wait too; the rows shown stay as they were.
         shown_generation_ = generation;
         gui_.run_action([this, watcher] {
-            const Analysis result = watcher->future().result();
-            apply(result.rows, result.elapsed_ms);
+            Analysis result = watcher->future().result();
+            std::optional<RepeatSearch> search;
+            if (result.search_lang == lang_code(gui_.lang()))
+                search = std::move(result.search);
+            apply(result.rows, result.elapsed_ms, std::move(search));
         });
         update_summary();
     });
     watcher->setFuture(promise->future());
     // The copy shares the records' data; the worker only reads it. The global pool is
     // waited for when the application ends, so no analysis outlives the program.
-    QThreadPool::globalInstance()->start([promise, catalogue = gui_.catalogue()] {
-        promise->start();
-        QElapsedTimer timer;
-        timer.start();
-        try {
-            Analysis result;
-            result.rows = repeat_rows(catalogue);
-            result.elapsed_ms = timer.elapsed();
-            promise->addResult(std::move(result));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
+    QThreadPool::globalInstance()->start(
+        [promise, catalogue = gui_.catalogue(), lang = lang_code(gui_.lang())] {
+            promise->start();
+            QElapsedTimer timer;
+            timer.start();
+            try {
+                Analysis result;
+                result.rows = repeat_rows(catalogue);
+                result.elapsed_ms = timer.elapsed();
+                result.search = repeat_search(result.rows, lang);
+                result.search_lang = lang;
+                promise->addResult(std::move(result));
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
 }
 
 bool RepetitionsWindow::analysing() const
@@ -342,14 +357,16 @@ bool RepetitionsWindow::analysing() const
     return shown_generation_ != generation_;
 }
 
-void RepetitionsWindow::apply(const QList<RepeatRow>& rows, qint64 elapsed_ms)
+void RepetitionsWindow::apply(const QList<RepeatRow>& rows, qint64 elapsed_ms,
+                              std::optional<RepeatSearch> search)
 {
     QString keep = pending_selection_;
     if (const RepeatRow* row = selected_row())
         keep = row->id;
     table_->selectionModel()->clear();
-    rows_ = rows;
-    model_->set_rows(rows_, lang_code(gui_.lang()));
+    QList<RepeatRow> shown_before = std::exchange(rows_, rows);
+    model_->set_rows(rows_, lang_code(gui_.lang()), std::move(search));
+    release_elsewhere(std::move(shown_before));
     shown_generation_ = generation_;
     elapsed_ms_ = elapsed_ms;
     pending_selection_.clear();

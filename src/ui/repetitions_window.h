@@ -1,12 +1,15 @@
 #pragma once
 
 #include "repetitions/repetitions.h"
+#include "ui/repeat_table_model.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +23,6 @@ class QTreeWidgetItem;
 namespace leitkern {
 
 class InstructionGui;
-class RepeatTableModel;
 
 // The "Wiederholungen" window: the rules that several projects repeat, by wording and by
 // meaning, in a sortable and filterable table, with the occurrences of the selected row
@@ -79,7 +81,8 @@ Q_SIGNALS:
 private:
     void build();
     void start_worker();
-    void apply(const QList<RepeatRow>& rows, qint64 elapsed_ms);
+    // `search` as repeat_search made it of `rows` in the window's language, if it did.
+    void apply(const QList<RepeatRow>& rows, qint64 elapsed_ms, std::optional<RepeatSearch> search = {});
     void show_occurrences();
     bool open_occurrence(QTreeWidgetItem* item);
     void update_summary();
@@ -90,7 +93,7 @@ private:
     InstructionGui& gui_;
     QList<RepeatRow> rows_;
     RepeatTableModel* model_ = nullptr;
-    QSortFilterProxyModel* proxy_ = nullptr;
+    RepeatFilterProxy* proxy_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QTableView* table_ = nullptr;
     QSplitter* split_ = nullptr;

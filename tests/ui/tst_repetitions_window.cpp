@@ -221,6 +221,31 @@ private Q_SLOTS:
         QCOMPARE(window->shown_rows()->rowCount(), 6);
     }
 
+    void filter_widens_again_and_holds_for_new_rows()
+    {
+        // Each key that lengthens the text looks only through the rows shown; taking a key
+        // back and analysing again must look through all of them once more.
+        Session s;
+        s.start();
+        RepetitionsWindow* window = s.open();
+        QVERIFY(window);
+        QTest::keyClicks(window->filter_field(), QStringLiteral("Commits"));
+        QCOMPARE(window->shown_rows()->rowCount(), 1);
+        QTest::keyClick(window->filter_field(), Qt::Key_Backspace);
+        QCOMPARE(window->shown_rows()->rowCount(), 2);
+        QTest::keyClicks(window->filter_field(), QStringLiteral("s"));
+        QCOMPARE(window->shown_rows()->rowCount(), 1);
+        window->filter_field()->setText(QStringLiteral("delta"));
+        QCOMPARE(window->shown_rows()->rowCount(), 1);
+        window->analyse();
+        QTRY_VERIFY(!window->analysing());
+        QCOMPARE(window->shown_rows()->rowCount(), 1);
+        window->filter_field()->setText(QStringLiteral("DELTA"));
+        QCOMPARE(window->shown_rows()->rowCount(), 1);
+        window->filter_field()->clear();
+        QCOMPARE(window->shown_rows()->rowCount(), 6);
+    }
+
     void header_click_sorts_by_number_data()
     {
         QTest::addColumn<int>("column");
