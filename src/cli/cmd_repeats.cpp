@@ -37,6 +37,12 @@ int run_repeats(Context& ctx)
                 QStringLiteral("--kind erwartet repeated, central oder meaning, nicht %1.").arg(ctx.kind)};
     }
 
+    // Only the rows asked for are made; the JSON names no line's text.
+    if (kind) {
+        options.by_wording = *kind != RepeatKind::Meaning;
+        options.by_meaning = *kind == RepeatKind::Meaning;
+    }
+    options.occurrence_texts = format != QLatin1String("json");
     QList<RepeatRow> rows = repeat_rows(ctx.catalogue(), options);
     if (kind)
         rows.removeIf([&](const RepeatRow& row) { return row.kind != *kind; });

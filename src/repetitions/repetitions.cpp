@@ -44,8 +44,9 @@ struct Wording {
 class Occurrences {
 public:
     // `lines` holds each project record's compare lines, made by the analysis.
-    Occurrences(const Catalogue& catalogue, const std::vector<QList<CompareLine>>& lines)
-        : catalogue_(catalogue), lines_(lines), texts_(size_t(catalogue.records.size()))
+    // Without `texts`, occurrences carry no text of their line.
+    Occurrences(const Catalogue& catalogue, const std::vector<QList<CompareLine>>& lines, bool texts)
+        : catalogue_(catalogue), lines_(lines), with_texts_(texts), texts_(size_t(catalogue.records.size()))
     {
     }
 
@@ -87,6 +88,8 @@ private:
         const InstructionRecord& record = catalogue_.records[place.record];
         const QList<CompareLine>& lines = lines_[size_t(place.record)];
         const CompareLine& line = lines[place.line];
+        if (!with_texts_)
+            return RepeatOccurrence{record.project, record.path, line.number, {}, 1.0};
         std::vector<QString>& texts = texts_[size_t(place.record)];
         if (texts.empty())
             texts.resize(size_t(lines.size()));
@@ -108,6 +111,7 @@ private:
 
     const Catalogue& catalogue_;
     const std::vector<QList<CompareLine>>& lines_;
+    const bool with_texts_;
     std::vector<std::vector<QString>> texts_;
 };
 
@@ -289,7 +293,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
 
     QList<MeaningInput> inputs;
     std::vector<int> input_wording;
-    for (size_t i = 0; i < wordings.size(); ++i) {
+    for (size_t i = 0; i < wordings.size() && options.by_meaning; ++i) {
         const Wording& w = wordings[i];
         if (!w.central) {
             inputs << MeaningInput{w.normalized, w.project_count(), int(w.place_count())};
@@ -300,9 +304,11 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     // The rows by wording need nothing from the grouping by meaning, so they are built on
     // a second thread meanwhile; the grouped rows then share their line texts.
     QList<RepeatRow> rows;
-    Occurrences occurrences(catalogue, lines);
+    Occurrences occurrences(catalogue, lines, options.occurrence_texts);
     std::thread by_wording([&] {
         for (const Wording& w : wordings) {
+            if (!options.by_wording)
+                break;
             const int projects = w.project_count();
             const RepeatKind kind = w.central ? RepeatKind::Central : RepeatKind::Repeated;
             if (projects < (w.central ? options.min_central_projects : options.min_projects))
@@ -312,7 +318,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     });
     QList<MeaningGroup> groups;
     try {
-        groups = group_by_meaning(inputs);
+        if (options.by_meaning)
+            groups = group_by_meaning(inputs);
     } catch (...) {
         by_wording.join();
         throw;

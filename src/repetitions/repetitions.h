@@ -51,6 +51,14 @@ struct RepeatOptions {
     // counts from min_central_projects on.
     int min_projects = 2;
     int min_central_projects = 1;
+    // Which rows are made: those by wording ("repeated", "central") and those by meaning.
+    // The grouping by meaning is most of the work, so a caller that shows no such rows
+    // saves it.
+    bool by_wording = true;
+    bool by_meaning = true;
+    // Whether occurrences carry the text of their line; a report of paths and line numbers
+    // saves a string for each of a large root's million lines.
+    bool occurrence_texts = true;
 };
 
 // The repetitions among the project files of a catalogue: lines that several projects

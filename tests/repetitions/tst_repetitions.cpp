@@ -170,6 +170,30 @@ private Q_SLOTS:
         }
         // The window reads the root without compare lines and leaves them to the analysis.
         QVERIFY(repeat_rows(build_catalogue(root.path(), CatalogueContent::Deferred), options) == rows);
+        // Asked for rows of one sort only, or without the lines' texts, the analysis leaves
+        // out just that.
+        QList<RepeatRow> wording_rows;
+        QList<RepeatRow> meaning_rows;
+        QList<RepeatRow> textless = rows;
+        for (const RepeatRow& row : rows)
+            (row.kind == RepeatKind::Meaning ? meaning_rows : wording_rows) << row;
+        for (RepeatRow& row : textless) {
+            for (RepeatOccurrence& o : row.occurrences)
+                o.text.clear();
+            for (RepeatMember& member : row.members)
+                for (RepeatOccurrence& o : member.occurrences)
+                    o.text.clear();
+        }
+        const Catalogue catalogue = build_catalogue(root.path());
+        RepeatOptions by_wording = options;
+        by_wording.by_meaning = false;
+        QVERIFY(repeat_rows(catalogue, by_wording) == wording_rows);
+        RepeatOptions by_meaning = options;
+        by_meaning.by_wording = false;
+        QVERIFY(repeat_rows(catalogue, by_meaning) == meaning_rows);
+        RepeatOptions no_texts = options;
+        no_texts.occurrence_texts = false;
+        QVERIFY(repeat_rows(catalogue, no_texts) == textless);
     }
 
     void occurrences_and_similarities()
