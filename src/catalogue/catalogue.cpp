@@ -507,8 +507,24 @@ template <typename Char> std::uint64_t FormSet<Char>::hash(std::basic_string_vie
     return hash_bytes(form.data(), form.size() * sizeof(Char));
 }
 
+template <typename Char> std::size_t FormSet<Char>::glance(std::basic_string_view<Char> form)
+{
+    const std::size_t n = form.size() * sizeof(Char);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(form.data());
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    std::memcpy(&first, bytes, std::min<std::size_t>(n, 8));
+    if (n > 8)
+        std::memcpy(&last, bytes + n - std::min<std::size_t>(n - 8, 8), std::min<std::size_t>(n - 8, 8));
+    const std::uint64_t mixed =
+        (first * 0x9E3779B97F4A7C15ull) ^ (last * 0xC2B2AE3D27D4EB4Full) ^ (n * 0x165667B19E3779F9ull);
+    return std::size_t(mixed >> 48) & (GLANCE_BITS - 1);
+}
+
 template <typename Char> void FormSet<Char>::insert(std::basic_string<Char> form)
 {
+    const std::size_t bit = glance(form);
+    present_[bit / 64] |= std::uint64_t(1) << (bit % 64);
     const auto same = [&](int k) { return forms_[size_t(k)] == form; };
     if (slots_.find_or_add(hash(form), int(forms_.size()), same) == int(forms_.size()))
         forms_.push_back(std::move(form));
@@ -516,6 +532,9 @@ template <typename Char> void FormSet<Char>::insert(std::basic_string<Char> form
 
 template <typename Char> bool FormSet<Char>::contains(std::basic_string_view<Char> form) const
 {
+    const std::size_t bit = glance(form);
+    if (!(present_[bit / 64] >> (bit % 64) & 1))
+        return false;
     return slots_.find(hash(form), [&](int k) { return forms_[size_t(k)] == form; }) >= 0;
 }
 

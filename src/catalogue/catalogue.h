@@ -87,9 +87,15 @@ public:
 
 private:
     static std::uint64_t hash(std::basic_string_view<Char> form);
+    // A bit of `present_` for a form, from its length and its first and last eight bytes.
+    static std::size_t glance(std::basic_string_view<Char> form);
 
     std::vector<std::basic_string<Char>> forms_;
     HashSlots slots_;
+    // Most lines asked about are not in the set; a bit that a glance at the form finds
+    // clear tells so without hashing the whole form and reading the table.
+    static constexpr std::size_t GLANCE_BITS = 1 << 16;
+    std::vector<std::uint64_t> present_ = std::vector<std::uint64_t>(GLANCE_BITS / 64);
 };
 
 // The central index in the forms the normal forms are made in, so that marking a line
