@@ -23,16 +23,10 @@ void write_record(JsonStream& json, const InstructionRecord& record)
     json.key("compare");
     if (record.compare) {
         json.begin_array();
-        for (const CompareLine& line : *record.compare) {
-            json.begin_object();
-            json.key("same");
-            json.value(line.same);
-            json.key("number");
-            json.value(static_cast<long long>(line.number));
-            json.key("text");
-            json.value(record.line_text(line));
-            json.end_object();
-        }
+        for (const CompareLine& line : *record.compare)
+            json.object({{"same", line.same},
+                         {"number", static_cast<long long>(line.number)},
+                         {"text", record.line_text(line)}});
         json.end_array();
     } else {
         json.null();

@@ -158,6 +158,58 @@ void JsonStream::null()
     commit(w + 4);
 }
 
+void JsonStream::object(std::span<const Member> members)
+{
+    // The members' lines are one level deeper than the object's.
+    const qsizetype depth = qsizetype(2 * levels_.size());
+    qsizetype more = 1 + line_room(1) + qsizetype(members.size()) * (line_room(0) + 2);
+    for (const Member& member : members) {
+        more += qsizetype(member.key.size()) + 4;
+        if (const QStringView* text = std::get_if<QStringView>(&member.value))
+            more += 6 * text->size() + 2;
+        else
+            more += 24;
+    }
+    char* w = before_value(more);
+    *w++ = '{';
+    const auto indent = [](char* at, qsizetype size) {
+        *at++ = '\n';
+        if (size <= INDENT_COPY)
+            std::memcpy(at, BLANKS, INDENT_COPY);
+        else
+            std::memset(at, ' ', size_t(size));
+        return at + size;
+    };
+    bool first = true;
+    for (const Member& member : members) {
+        if (!first)
+            *w++ = ',';
+        first = false;
+        w = indent(w, depth + 2);
+        *w++ = '"';
+        std::memcpy(w, member.key.data(), member.key.size());
+        w += member.key.size();
+        std::memcpy(w, "\": ", 3);
+        w += 3;
+        if (const bool* flag = std::get_if<bool>(&member.value)) {
+            const std::string_view word = *flag ? "true" : "false";
+            std::memcpy(w, word.data(), word.size());
+            w += word.size();
+        } else if (const long long* number = std::get_if<long long>(&member.value)) {
+            w = std::to_chars(w, w + 24, *number).ptr;
+        } else {
+            *w++ = '"';
+            w = append_escaped(w, std::get<QStringView>(member.value));
+            *w++ = '"';
+        }
+    }
+    if (!first)
+        w = indent(w, depth);
+    *w++ = '}';
+    commit(w);
+    flush_if_full();
+}
+
 char* JsonStream::append_escaped(char* w, QStringView text)
 {
     static const char HEX[] = "0123456789abcdef";

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace leitkern {
@@ -40,6 +43,18 @@ public:
     void value(double number);
     void value(bool flag);
     void null();
+    // A whole object of plain members at once, as begin_object, key and value for each
+    // member and end_object would write it, with one check for room: the catalogue writes
+    // a million of them.
+    struct Member {
+        std::string_view key;  // plain ASCII
+        std::variant<bool, long long, QStringView> value;
+    };
+    void object(std::initializer_list<Member> members)
+    {
+        object(std::span<const Member>(members.begin(), members.size()));
+    }
+    void object(std::span<const Member> members);
     // Appends raw bytes (a closing line end) and hands everything over.
     void finish(std::string_view tail = {});
 

@@ -63,14 +63,8 @@ void write_repeats_json(const QList<RepeatRow>& rows, const std::function<void(c
         json.value(static_cast<long long>(row.projects));
         json.key("occurrences");
         json.begin_array();
-        for (const RepeatOccurrence& o : row.occurrences) {
-            json.begin_object();
-            json.key("path");
-            json.value(path_to_json(o.path));
-            json.key("line");
-            json.value(static_cast<long long>(o.line));
-            json.end_object();
-        }
+        for (const RepeatOccurrence& o : row.occurrences)
+            json.object({{"path", path_to_json(o.path)}, {"line", static_cast<long long>(o.line)}});
         json.end_array();
         if (row.kind == RepeatKind::Meaning) {
             json.key("members");

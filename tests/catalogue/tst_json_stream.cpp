@@ -4,6 +4,9 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
+#include <vector>
+
 using namespace leitkern;
 
 namespace {
@@ -16,6 +19,26 @@ void stream(JsonStream& json, const ordered_json& value)
         for (const ordered_json& item : value)
             stream(json, item);
         json.end_array();
+    } else if (value.is_object() && std::all_of(value.begin(), value.end(), [](const ordered_json& member) {
+                   return member.is_string() || member.is_boolean() || member.is_number_integer();
+               })) {
+        // Plain members, as the catalogue writes its lines: the whole object in one call.
+        std::vector<QString> texts;
+        texts.reserve(value.size());
+        std::vector<JsonStream::Member> members;
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            JsonStream::Member member{it.key(), false};
+            if (it->is_string()) {
+                texts.push_back(QString::fromStdString(it->get<std::string>()));
+                member.value = QStringView(texts.back());
+            } else if (it->is_boolean()) {
+                member.value = it->get<bool>();
+            } else {
+                member.value = it->get<long long>();
+            }
+            members.push_back(member);
+        }
+        json.object(members);
     } else if (value.is_object()) {
         json.begin_object();
         for (auto it = value.begin(); it != value.end(); ++it) {
