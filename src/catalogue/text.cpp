@@ -336,9 +336,9 @@ bool dropped_beyond_latin1(char16_t c)
     static const std::array<bool, 0x100> punctuation = [] {
         std::array<bool, 0x100> dropped{};
         const Latin1Table& table = latin1_table();
-        for (char32_t c = 0x2000; c < 0x2100; ++c) {
-            dropped[c - 0x2000] = QChar::toLower(c) == c && normal_class(table, c) == NormalClass::Dropped &&
-                                  !is_leading_mark(c);
+        for (char32_t u = 0x2000; u < 0x2100; ++u) {
+            dropped[u - 0x2000] = QChar::toLower(u) == u && normal_class(table, u) == NormalClass::Dropped &&
+                                  !is_leading_mark(u);
         }
         return dropped;
     }();

@@ -322,7 +322,7 @@ void RepetitionsWindow::start_worker()
         // A failed analysis ends the wait too; the rows shown stay as they were.
         shown_generation_ = generation;
         gui_.run_action([this, watcher] {
-            Analysis result = watcher->future().result();
+            Analysis result = watcher->future().takeResult();
             std::optional<RepeatSearch> search;
             if (result.search_lang == lang_code(gui_.lang()))
                 search = std::move(result.search);
