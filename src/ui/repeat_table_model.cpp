@@ -13,6 +13,9 @@ RepeatSearch repeat_search(const QList<RepeatRow>& rows, const QString& lang)
     search.texts.reserve(rows.size());
     search.projects_end.reserve(size_t(rows.size()));
     QHash<QString, int> number;
+    // The occurrences of one project share its name's data with the catalogue's record, so
+    // the data's address finds the number of nearly every one without hashing the name.
+    QHash<const QChar*, int> number_at;
     std::vector<int> seen;  // per project number, the last row that listed it
     for (const RepeatRow& row : rows) {
         QStringList parts{row.wording, repeat_kind_label(row.kind, lang)};
@@ -21,15 +24,19 @@ RepeatSearch repeat_search(const QList<RepeatRow>& rows, const QString& lang)
         search.texts << parts.join(QLatin1Char('\n')).toCaseFolded();
         const int row_number = int(search.projects_end.size());
         for (const RepeatOccurrence& occurrence : row.occurrences) {
-            auto it = number.constFind(occurrence.project);
-            if (it == number.constEnd()) {
-                it = number.insert(occurrence.project, int(search.projects.size()));
-                search.projects << occurrence.project.toCaseFolded();
-                seen.push_back(-1);
+            auto at = number_at.constFind(occurrence.project.constData());
+            if (at == number_at.constEnd()) {
+                auto it = number.constFind(occurrence.project);
+                if (it == number.constEnd()) {
+                    it = number.insert(occurrence.project, int(search.projects.size()));
+                    search.projects << occurrence.project.toCaseFolded();
+                    seen.push_back(-1);
+                }
+                at = number_at.insert(occurrence.project.constData(), *it);
             }
-            if (seen[size_t(*it)] != row_number) {
-                seen[size_t(*it)] = row_number;
-                search.row_projects.push_back(*it);
+            if (seen[size_t(*at)] != row_number) {
+                seen[size_t(*at)] = row_number;
+                search.row_projects.push_back(*at);
             }
         }
         search.projects_end.push_back(qsizetype(search.row_projects.size()));

@@ -221,6 +221,42 @@ private Q_SLOTS:
         QCOMPARE(window->shown_rows()->rowCount(), 6);
     }
 
+    void search_names_each_project_once_by_its_text()
+    {
+        // Names of one project made apart (one string per record) are one project; the
+        // texts are folded, and a meaning row's members are searched with it.
+        const auto occurrence = [](const char* project) {
+            return RepeatOccurrence{QString::fromLatin1(project), QStringLiteral("/r/x.md"), 1, {}, 1.0};
+        };
+        const QList<RepeatRow> rows{
+            {QStringLiteral("1"),
+             RepeatKind::Repeated,
+             QStringLiteral("Tests laufen"),
+             2,
+             {occurrence("Alpha"), occurrence("Alpha"), occurrence("Beta")},
+             {}},
+            {QStringLiteral("2"),
+             RepeatKind::Meaning,
+             QStringLiteral("immer testen"),
+             2,
+             {occurrence("Beta"), occurrence("Gamma")},
+             {{QStringLiteral("Stets TESTEN"), 0.8, 1, {}}}},
+        };
+        const RepeatSearch search = repeat_search(rows, QStringLiteral("en"));
+        QCOMPARE(search.projects, (QStringList{"alpha", "beta", "gamma"}));
+        QCOMPARE(search.row_projects, (std::vector<int>{0, 1, 1, 2}));
+        QCOMPARE(search.projects_end, (std::vector<qsizetype>{2, 4}));
+        QCOMPARE(search.texts, (QStringList{"tests laufen\nrepeated, not central",
+                                            "immer testen\nsame meaning\nstets testen"}));
+        RepeatTableModel model;
+        model.set_rows(rows, QStringLiteral("en"));
+        QCOMPARE(model.rows_holding(QStringLiteral("beta")), (std::vector<char>{1, 1}));
+        QCOMPARE(model.rows_holding(QStringLiteral("alpha")), (std::vector<char>{1, 0}));
+        QCOMPARE(model.rows_holding(QStringLiteral("stets")), (std::vector<char>{0, 1}));
+        const std::vector<char> only_first{1, 0};
+        QCOMPARE(model.rows_holding(QStringLiteral("beta"), &only_first), (std::vector<char>{1, 0}));
+    }
+
     void filter_widens_again_and_holds_for_new_rows()
     {
         // Each key that lengthens the text looks only through the rows shown; taking a key
