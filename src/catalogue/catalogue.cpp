@@ -571,12 +571,6 @@ CentralLookup::CentralLookup(const QSet<QString>& central_index)
     }
 }
 
-bool CentralLookup::contains(std::u32string_view normal) const
-{
-    thread_local std::string latin1;
-    return to_latin1(normal, latin1) ? latin1_.contains(latin1) : points_.contains(normal);
-}
-
 QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& central, CompareForms* forms)
 {
     QList<CompareLine> out;
@@ -594,11 +588,15 @@ QList<CompareLine> _compare_lines(const QString& text, const CentralLookup& cent
         } else {
             if (points.size() < text_core::MEANINGFUL_MIN_LENGTH)
                 return;
-            same = central.contains(points);
-            if (forms) {
-                if (to_latin1(points, latin1)) {
+            // A form made the long way (through a character reference, say) may still lie
+            // below U+0100; it is then looked up and kept as bytes, like the others.
+            if (to_latin1(points, latin1)) {
+                same = central.contains_latin1(latin1);
+                if (forms)
                     forms->add_bytes(latin1);
-                } else {
+            } else {
+                same = central.contains_wide(points);
+                if (forms) {
                     forms->refs.push_back({forms->wide.size(), 0, true});
                     forms->wide.push_back(text_core::from_code_points(points));
                 }

@@ -105,8 +105,10 @@ private:
 class CentralLookup {
 public:
     explicit CentralLookup(const QSet<QString>& central_index);
-    bool contains(std::u32string_view normal) const;
+    // A form below U+0100, as bytes.
     bool contains_latin1(std::string_view normal) const { return latin1_.contains(normal); }
+    // A form with a character beyond U+00FF, as code points.
+    bool contains_wide(std::u32string_view normal) const { return points_.contains(normal); }
 
 private:
     FormSet<char> latin1_;

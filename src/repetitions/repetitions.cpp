@@ -293,7 +293,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
 
     QList<MeaningInput> inputs;
     std::vector<int> input_wording;
-    for (size_t i = 0; i < wordings.size() && options.by_meaning; ++i) {
+    for (size_t i = 0; options.by_meaning && i < wordings.size(); ++i) {
         const Wording& w = wordings[i];
         if (!w.central) {
             inputs << MeaningInput{w.normalized, w.project_count(), int(w.place_count())};
@@ -306,9 +306,9 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     QList<RepeatRow> rows;
     Occurrences occurrences(catalogue, lines, options.occurrence_texts);
     std::thread by_wording([&] {
+        if (!options.by_wording)
+            return;
         for (const Wording& w : wordings) {
-            if (!options.by_wording)
-                break;
             const int projects = w.project_count();
             const RepeatKind kind = w.central ? RepeatKind::Central : RepeatKind::Repeated;
             if (projects < (w.central ? options.min_central_projects : options.min_projects))
