@@ -52,6 +52,7 @@ struct Prepared {
     std::u32string key;
     std::vector<int> tokens;  // ranks: rarer tokens first
     int prefix = 0;
+    int short_prefix = 0;  // enough against wordings with at least as many tokens
 };
 
 std::uint64_t hash_of(std::u32string_view text)
@@ -63,6 +64,15 @@ std::uint64_t hash_of(std::u32string_view text)
 int needed_overlap(int n)
 {
     return (n * MEANING_TOKEN_FLOOR_NUM + MEANING_TOKEN_FLOOR_DEN - 1) / MEANING_TOKEN_FLOOR_DEN;
+}
+
+// Against a wording with at least as many tokens, more are needed: an overlap of f of the
+// union of n and m >= n tokens is at least f / (1 + f) * 2n, so ceil(2f / (1 + f) * n).
+int needed_overlap_with_more(int n)
+{
+    constexpr int num = 2 * MEANING_TOKEN_FLOOR_NUM;
+    constexpr int den = MEANING_TOKEN_FLOOR_NUM + MEANING_TOKEN_FLOOR_DEN;
+    return (n * num + den - 1) / den;
 }
 
 bool overlap_reaches_floor(qsizetype both, qsizetype either)
@@ -325,8 +335,15 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     // All lists in one array, each token's between list_start[t] and list_start[t] +
     // list_size[t]; a list only ever shrinks. Wordings with the same key are chained
     // through next_same.
-    std::vector<size_t> list_start(frequency.size() + 1, 0);
-    std::vector<size_t> list_size(frequency.size(), 0);
+    const size_t token_count = frequency.size();
+    std::vector<size_t> list_start(2 * token_count + 1, 0);
+    std::vector<size_t> list_size(2 * token_count, 0);
+    // A wording is listed under the tokens of its short prefix in the first half of the
+    // lists and under the rest of its prefix in the second.
+    const auto list_of = [&](const Prepared& p, int k) {
+        const auto token = size_t(p.tokens[size_t(k)]);
+        return k < p.short_prefix ? token : token_count + token;
+    };
     // The first wording of each key names it in `same_key` and in `key_class` of every
     // wording with that key, and `last_same` holds the wording added last under that name,
     // where its chain starts.
@@ -348,11 +365,12 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         key_hash[size_t(q)] = hash_of(p.key);
         const int count = int(p.tokens.size());
         p.prefix = count > 0 ? count - needed_overlap(count) + 1 : 0;
+        p.short_prefix = count > 0 ? count - needed_overlap_with_more(count) + 1 : 0;
     };
     const auto count_and_chain = [&](qsizetype q) {
         const Prepared& p = prepared[size_t(q)];
         for (int k = 0; k < p.prefix; ++k)
-            ++list_start[size_t(p.tokens[size_t(k)]) + 1];
+            ++list_start[list_of(p, k) + 1];
         if (!p.key.empty()) {
             const int first = same_key.find_or_add(
                 key_hash[size_t(q)], int(q), [&](int known) { return prepared[size_t(known)].key == p.key; });
@@ -370,7 +388,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         const Prepared& p = prepared[i];
         const int count = int(p.tokens.size());
         for (int k = 0; k < p.prefix; ++k) {
-            const auto t = size_t(p.tokens[size_t(k)]);
+            const size_t t = list_of(p, k);
             postings[list_start[t] + list_size[t]++] =
                 Posting{int(i), k, count, int(p.key.size()), sketches[i]};
         }
@@ -458,12 +476,11 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // the shorter rest after this meeting (the positional filter of prefix joins). A
         // candidate that cannot reach the floor or the threshold is ruled out at once.
         const Sketch& centre_sketch = sketches[size_t(centre)];
-        for (int k = 0; k < c.prefix; ++k) {
-            const auto token = size_t(c.tokens[size_t(k)]);
-            const Posting* const list = postings.data() + list_start[token];
-            const size_t size = list_size[token];
-            const int fewest = (int(c.tokens.size()) + 1) / 2;
-            const int most = 2 * int(c.tokens.size());
+        // The wordings of list `l` with from `fewest` to `most` tokens meet the centre at
+        // its k-th token.
+        const auto probe = [&](size_t l, int k, int fewest, int most) {
+            const Posting* const list = postings.data() + list_start[l];
+            const size_t size = list_size[l];
             const Posting* const first =
                 std::partition_point(list, list + size, [&](const Posting& p) { return p.tokens < fewest; });
             const Posting* const last =
@@ -497,6 +514,23 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                     touched.push_back(p.input);
                 }
                 state[size_t(p.input)] = State{met + 1, k, p.position};
+            }
+        };
+        // A pair is found where the prefixes its overlap asks for meet: the centre's short
+        // prefix against the whole prefix of a wording with more tokens, its whole prefix
+        // against the short prefix of one with fewer, both short prefixes for as many.
+        // What is met of a pair is then always the shared tokens before some point of both
+        // lists, so the count after the last meeting below still completes the overlap.
+        const int count = int(c.tokens.size());
+        const int fewest = (count + 1) / 2;
+        const int most = 2 * count;
+        for (int k = 0; k < c.prefix; ++k) {
+            const auto token = size_t(c.tokens[size_t(k)]);
+            if (k < c.short_prefix) {
+                probe(token, k, fewest, most);
+                probe(token_count + token, k, count + 1, most);
+            } else {
+                probe(token, k, fewest, count - 1);
             }
         }
         // The centre is the right-hand text of every sequence ratio it takes part in, so
@@ -544,7 +578,10 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
     // A search is only kept for a centre still free when it was made. The centres go in
     // batches: between two, the lists the last batch read close up behind the wordings
     // placed meanwhile, so long lists shrink as groups form (no search reads them then).
-    constexpr qsizetype BATCH = 256;
+    // Each batch also starts a helper and ends waiting for its slowest search, and closing
+    // reads the lists whole: batches of a few thousand centres cost less than small ones,
+    // which would close the lists sooner but more often.
+    constexpr qsizetype BATCH = 4096;
     std::vector<std::optional<QList<MeaningMember>>> searched(static_cast<size_t>(BATCH));
     std::vector<qsizetype> list_read(list_size.size(), -1);
     std::vector<size_t> to_close;
@@ -567,9 +604,11 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                     const Prepared& c = prepared[size_t(centre)];
                     for (int k = 0; k < c.prefix; ++k) {
                         const auto token = size_t(c.tokens[size_t(k)]);
-                        if (list_read[token] != batch) {
-                            list_read[token] = batch;
-                            to_close.push_back(token);
+                        for (const size_t l : {token, token_count + token}) {
+                            if (list_read[l] != batch) {
+                                list_read[l] = batch;
+                                to_close.push_back(l);
+                            }
                         }
                     }
                 }
