@@ -52,15 +52,26 @@ int main(int argc, char* argv[])
     });
 
     leitkern::RepetitionsWindow* window = nullptr;
+    // The rows by wording are shown first, while the grouping by meaning runs on.
+    QElapsedTimer opened;
+    double first_rows = 1e18;
     report("open until rows shown", repeats, [&] {
         if (window)
             window->close();
         QCoreApplication::processEvents();
+        opened.start();
         gui.show_repetitions();
         window = gui.repetitions_window();
+        const QMetaObject::Connection shown =
+            QObject::connect(window, &leitkern::RepetitionsWindow::wording_rows_shown, [&] {
+                window->table()->viewport()->repaint();
+                first_rows = std::min(first_rows, opened.nsecsElapsed() / 1e6);
+            });
         while (window->analysing())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QObject::disconnect(shown);
     });
+    std::printf("open until the rows by wording are shown: %.1f ms (best)\n", first_rows);
     report("analyse again until rows shown", repeats, [&] {
         since_tick.start();
         tick.start();

@@ -15,7 +15,10 @@ int run_lift(Context& ctx)
 {
     const QString& id = ctx.positional[0];
     // The lowest minimum finds every row any listing of `repeats` can show.
-    const QList<RepeatRow> rows = repeat_rows(ctx.catalogue(), RepeatOptions{1, 1});
+    RepeatOptions options;
+    options.min_projects = 1;
+    options.min_central_projects = 1;
+    const QList<RepeatRow> rows = repeat_rows(ctx.catalogue(), options);
     const auto row = std::find_if(rows.cbegin(), rows.cend(), [&](const RepeatRow& r) { return r.id == id; });
     if (row == rows.cend())
         throw UsageError{

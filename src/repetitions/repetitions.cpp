@@ -10,6 +10,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -118,6 +119,17 @@ private:
 int kind_rank(RepeatKind kind)
 {
     return int(kind);
+}
+
+void sort_rows(QList<RepeatRow>& rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const RepeatRow& a, const RepeatRow& b) {
+        if (a.projects != b.projects)
+            return a.projects > b.projects;
+        if (const int c = compare_code_points(a.wording, b.wording))
+            return c < 0;
+        return kind_rank(a.kind) < kind_rank(b.kind);
+    });
 }
 
 }  // namespace
@@ -305,15 +317,26 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     // a second thread meanwhile; the grouped rows then share their line texts.
     QList<RepeatRow> rows;
     Occurrences occurrences(catalogue, lines, options.occurrence_texts);
+    std::exception_ptr wording_failure;
     std::thread by_wording([&] {
         if (!options.by_wording)
             return;
-        for (const Wording& w : wordings) {
-            const int projects = w.project_count();
-            const RepeatKind kind = w.central ? RepeatKind::Central : RepeatKind::Repeated;
-            if (projects < (w.central ? options.min_central_projects : options.min_projects))
-                continue;
-            rows << RepeatRow{repeat_row_id(kind, w.normalized), kind, w.normalized, projects, occurrences.of(w), {}};
+        try {
+            for (const Wording& w : wordings) {
+                const int projects = w.project_count();
+                const RepeatKind kind = w.central ? RepeatKind::Central : RepeatKind::Repeated;
+                if (projects < (w.central ? options.min_central_projects : options.min_projects))
+                    continue;
+                rows << RepeatRow{
+                    repeat_row_id(kind, w.normalized), kind, w.normalized, projects, occurrences.of(w), {}};
+            }
+            if (options.by_meaning && options.wording_rows_ready) {
+                // Sorted here, the rows by meaning only have to be merged in at the end.
+                sort_rows(rows);
+                options.wording_rows_ready(rows);
+            }
+        } catch (...) {
+            wording_failure = std::current_exception();
         }
     });
     QList<MeaningGroup> groups;
@@ -325,6 +348,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         throw;
     }
     by_wording.join();
+    if (wording_failure)
+        std::rethrow_exception(wording_failure);
 
     // A wording belongs to one group at most, so the groups share no line and their rows
     // are built on all cores, then added in group order.
@@ -373,13 +398,7 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         group_rows[size_t(g)].reset();
     });
 
-    std::sort(rows.begin(), rows.end(), [](const RepeatRow& a, const RepeatRow& b) {
-        if (a.projects != b.projects)
-            return a.projects > b.projects;
-        if (const int c = compare_code_points(a.wording, b.wording))
-            return c < 0;
-        return kind_rank(a.kind) < kind_rank(b.kind);
-    });
+    sort_rows(rows);
     return rows;
 }
 

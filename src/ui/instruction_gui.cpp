@@ -13,6 +13,7 @@
 #include "repetitions/lift.h"
 #include "ui/about_dialog.h"
 #include "ui/audit_export.h"
+#include "ui/background_pool.h"
 #include "ui/busy_runner.h"
 #include "ui/contradictions_view.h"
 #include "ui/contrast_table.h"
@@ -651,7 +652,7 @@ void InstructionGui::apply_catalogue(ReadCatalogue read)
     // Freeing the many strings of the previous catalogue takes long enough to be felt; a pool
     // thread does it.
     auto old = std::make_shared<Catalogue>(std::exchange(catalogue_, std::move(fresh)));
-    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+    background_pool().start([old = std::move(old)]() mutable { old.reset(); });
     current_index_ = -1;
     detached_current_.reset();
     _fill_tree();

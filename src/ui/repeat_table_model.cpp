@@ -180,6 +180,29 @@ RepeatFilterProxy::RepeatFilterProxy(RepeatTableModel* rows, QObject* parent)
     setSourceModel(rows);
 }
 
+bool RepeatFilterProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    const RepeatRow* a = rows_->row_at(left.row());
+    const RepeatRow* b = rows_->row_at(right.row());
+    if (!a || !b || left.column() != right.column() || sortRole() != Qt::DisplayRole)
+        return QSortFilterProxyModel::lessThan(left, right);
+    switch (left.column()) {
+    case RepeatTableModel::WORDING:
+        return QString::compare(a->wording, b->wording, sortCaseSensitivity()) < 0;
+    case RepeatTableModel::KIND:
+        if (a->kind == b->kind)
+            return false;
+        return QString::compare(repeat_kind_label(a->kind, rows_->lang()),
+                                repeat_kind_label(b->kind, rows_->lang()), sortCaseSensitivity()) < 0;
+    case RepeatTableModel::PROJECTS:
+        return a->projects < b->projects;
+    case RepeatTableModel::OCCURRENCES:
+        return a->occurrences.size() < b->occurrences.size();
+    default:
+        return QSortFilterProxyModel::lessThan(left, right);
+    }
+}
+
 void RepeatFilterProxy::set_typed(const QString& typed)
 {
     const QString folded = typed.toCaseFolded();

@@ -50,6 +50,7 @@ public:
     int generation() const { return generation_; }
     const RepeatRow* row_at(int row) const;
     int row_of(const QString& id) const;
+    const QString& lang() const { return lang_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -76,6 +77,9 @@ public:
 
 protected:
     bool filterAcceptsRow(int source_row, const QModelIndex& source_parent) const override;
+    // Orders as the displayed values would, read from the rows themselves: a first sort of
+    // a large root's rows through a variant per value took most of a second.
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     RepeatTableModel* rows_;

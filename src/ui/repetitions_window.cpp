@@ -3,6 +3,7 @@
 #include "app/platform.h"
 #include "app/settings.h"
 #include "repetitions/lift.h"
+#include "ui/background_pool.h"
 #include "ui/instruction_gui.h"
 #include "ui/repeat_table_model.h"
 
@@ -43,6 +44,8 @@ constexpr int WORDING_ROLE = Qt::UserRole + 3;
 enum OccurrenceColumn { PROJECT, FILE, LINE, TEXT, SIMILARITY, OCCURRENCE_COLUMNS };
 
 struct Analysis {
+    // The rows by wording come first, while the grouping by meaning still runs.
+    bool complete = true;
     QList<RepeatRow> rows;
     // Made with the rows, off the window's thread, in the language the analysis began in.
     std::optional<RepeatSearch> search;
@@ -55,7 +58,7 @@ struct Analysis {
 void release_elsewhere(QList<RepeatRow> rows)
 {
     auto held = std::make_shared<QList<RepeatRow>>(std::move(rows));
-    QThreadPool::globalInstance()->start([held] { held->clear(); });
+    background_pool().start([held] { held->clear(); });
 }
 
 void paint_header(QHeaderView* header)
@@ -310,9 +313,24 @@ void RepetitionsWindow::start_worker()
 {
     const int generation = generation_;
     worker_running_ = true;
-    auto promise = std::make_shared<QPromise<Analysis>>();
-    auto* watcher = new QFutureWatcher<Analysis>(this);
-    connect(watcher, &QFutureWatcher<Analysis>::finished, this, [this, watcher, generation] {
+    // Shared pointers, so that the window takes a result without copying its search.
+    using Result = std::shared_ptr<Analysis>;
+    auto promise = std::make_shared<QPromise<Result>>();
+    auto* watcher = new QFutureWatcher<Result>(this);
+    connect(watcher, &QFutureWatcher<Result>::resultReadyAt, this, [this, watcher, generation](int index) {
+        if (generation != generation_)
+            return;
+        const Result early = watcher->future().resultAt(index);
+        if (early->complete)
+            return;
+        gui_.run_action([this, early] {
+            std::optional<RepeatSearch> search;
+            if (early->search_lang == lang_code(gui_.lang()))
+                search = std::move(early->search);
+            apply(early->rows, early->elapsed_ms, std::move(search), false);
+        });
+    });
+    connect(watcher, &QFutureWatcher<Result>::finished, this, [this, watcher, generation] {
         watcher->deleteLater();
         worker_running_ = false;
         if (generation != generation_) {
@@ -321,35 +339,48 @@ void RepetitionsWindow::start_worker()
         }
         // A failed analysis ends the wait too; the rows shown stay as they were.
         shown_generation_ = generation;
+        early_rows_shown_ = false;
         gui_.run_action([this, watcher] {
-            Analysis result = watcher->future().takeResult();
+            QFuture<Result> future = watcher->future();
+            // Throws what the analysis threw.
+            future.waitForFinished();
+            const Result result = future.resultAt(future.resultCount() - 1);
             std::optional<RepeatSearch> search;
-            if (result.search_lang == lang_code(gui_.lang()))
-                search = std::move(result.search);
-            apply(result.rows, result.elapsed_ms, std::move(search));
+            if (result->search_lang == lang_code(gui_.lang()))
+                search = std::move(result->search);
+            apply(result->rows, result->elapsed_ms, std::move(search), true);
         });
         update_summary();
     });
     watcher->setFuture(promise->future());
-    // The copy shares the records' data; the worker only reads it. The global pool is
-    // waited for when the application ends, so no analysis outlives the program.
-    QThreadPool::globalInstance()->start(
-        [promise, catalogue = gui_.catalogue(), lang = lang_code(gui_.lang())] {
-            promise->start();
-            QElapsedTimer timer;
-            timer.start();
-            try {
-                Analysis result;
-                result.rows = repeat_rows(catalogue);
-                result.elapsed_ms = timer.elapsed();
-                result.search = repeat_search(result.rows, lang);
-                result.search_lang = lang;
-                promise->addResult(std::move(result));
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
+    // The copy shares the records' data; the worker only reads it.
+    background_pool().start([promise, catalogue = gui_.catalogue(), lang = lang_code(gui_.lang())] {
+        promise->start();
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            RepeatOptions options;
+            // Called on a thread of the analysis; the promise hands the rows over.
+            options.wording_rows_ready = [&promise, &timer, &lang](QList<RepeatRow> rows) {
+                auto early = std::make_shared<Analysis>();
+                early->complete = false;
+                early->search = repeat_search(rows, lang);
+                early->search_lang = lang;
+                early->rows = std::move(rows);
+                early->elapsed_ms = timer.elapsed();
+                promise->addResult(std::move(early));
+            };
+            auto result = std::make_shared<Analysis>();
+            result->rows = repeat_rows(catalogue, options);
+            result->elapsed_ms = timer.elapsed();
+            result->search = repeat_search(result->rows, lang);
+            result->search_lang = lang;
+            promise->addResult(std::move(result));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
 }
 
 bool RepetitionsWindow::analysing() const
@@ -358,7 +389,7 @@ bool RepetitionsWindow::analysing() const
 }
 
 void RepetitionsWindow::apply(const QList<RepeatRow>& rows, qint64 elapsed_ms,
-                              std::optional<RepeatSearch> search)
+                              std::optional<RepeatSearch> search, bool complete)
 {
     QString keep = pending_selection_;
     if (const RepeatRow* row = selected_row())
@@ -367,13 +398,22 @@ void RepetitionsWindow::apply(const QList<RepeatRow>& rows, qint64 elapsed_ms,
     QList<RepeatRow> shown_before = std::exchange(rows_, rows);
     model_->set_rows(rows_, lang_code(gui_.lang()), std::move(search));
     release_elsewhere(std::move(shown_before));
-    shown_generation_ = generation_;
+    if (complete)
+        shown_generation_ = generation_;
+    early_rows_shown_ = !complete;
     elapsed_ms_ = elapsed_ms;
     pending_selection_.clear();
-    if (!select_row(keep))
+    if (!select_row(keep)) {
+        // Kept for the complete rows, which may show it when these do not.
+        if (!complete)
+            pending_selection_ = keep;
         show_occurrences();
+    }
     update_summary();
-    Q_EMIT analysed();
+    if (complete)
+        Q_EMIT analysed();
+    else
+        Q_EMIT wording_rows_shown();
 }
 
 const RepeatRow* RepetitionsWindow::selected_row() const
@@ -523,7 +563,13 @@ void RepetitionsWindow::update_summary()
 {
     update_lift_button();
     if (analysing()) {
-        summary_->setText(text(QStringLiteral("Analysiere …"), QStringLiteral("Analysing …")));
+        if (early_rows_shown_) {
+            summary_->setText(text(QStringLiteral("%1 Zeilen; Gruppen gleicher Bedeutung folgen …"),
+                                   QStringLiteral("%1 rows; groups of the same meaning follow …"))
+                                  .arg(proxy_->rowCount()));
+        } else {
+            summary_->setText(text(QStringLiteral("Analysiere …"), QStringLiteral("Analysing …")));
+        }
         return;
     }
     const int total = int(rows_.size());

@@ -77,12 +77,16 @@ public:
 Q_SIGNALS:
     // The rows of an analysis are shown.
     void analysed();
+    // The rows by wording of an analysis are shown; those by meaning follow.
+    void wording_rows_shown();
 
 private:
     void build();
     void start_worker();
     // `search` as repeat_search made it of `rows` in the window's language, if it did.
-    void apply(const QList<RepeatRow>& rows, qint64 elapsed_ms, std::optional<RepeatSearch> search = {});
+    // Rows that are not `complete` are shown while the analysis goes on.
+    void apply(const QList<RepeatRow>& rows, qint64 elapsed_ms, std::optional<RepeatSearch> search,
+               bool complete);
     void show_occurrences();
     bool open_occurrence(QTreeWidgetItem* item);
     void update_summary();
@@ -108,6 +112,7 @@ private:
     int generation_ = 0;
     int shown_generation_ = 0;
     bool worker_running_ = false;
+    bool early_rows_shown_ = false;
     qint64 elapsed_ms_ = 0;
     QString pending_selection_;
 };

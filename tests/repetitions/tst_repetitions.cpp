@@ -194,6 +194,18 @@ private Q_SLOTS:
         RepeatOptions no_texts = options;
         no_texts.occurrence_texts = false;
         QVERIFY(repeat_rows(catalogue, no_texts) == textless);
+        // The rows by wording handed over early are the final ones of that sort, once; a
+        // caller that asks for them alone gets them as the answer instead.
+        QList<QList<RepeatRow>> early;
+        RepeatOptions with_early = options;
+        with_early.wording_rows_ready = [&early](QList<RepeatRow> handed) { early << handed; };
+        QVERIFY(repeat_rows(catalogue, with_early) == rows);
+        QCOMPARE(early.size(), 1);
+        QVERIFY(early.first() == wording_rows);
+        early.clear();
+        by_wording.wording_rows_ready = with_early.wording_rows_ready;
+        QVERIFY(repeat_rows(catalogue, by_wording) == wording_rows);
+        QVERIFY(early.isEmpty());
     }
 
     void occurrences_and_similarities()

@@ -21,9 +21,11 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QTreeWidget>
 
 #include <memory>
@@ -320,6 +322,38 @@ private Q_SLOTS:
         }
     }
 
+    void header_click_sorts_by_text_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("lang");
+        QTest::newRow("wording") << int(RepeatTableModel::WORDING) << "de";
+        QTest::newRow("kind, German labels") << int(RepeatTableModel::KIND) << "de";
+        QTest::newRow("kind, English labels") << int(RepeatTableModel::KIND) << "en";
+    }
+    void header_click_sorts_by_text()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, lang);
+        Session s;
+        s.start(lang);
+        RepetitionsWindow* window = s.open();
+        QVERIFY(window);
+        auto values = [window, column] {
+            QStringList out;
+            for (int r = 0; r < window->shown_rows()->rowCount(); ++r)
+                out << window->shown_rows()->index(r, column).data().toString();
+            return out;
+        };
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            window->table()->sortByColumn(column, order);
+            QStringList expected = values();
+            std::sort(expected.begin(), expected.end());
+            if (order == Qt::DescendingOrder)
+                std::reverse(expected.begin(), expected.end());
+            QCOMPARE(values(), expected);
+        }
+    }
+
     void occurrence_opens_at_its_line_data()
     {
         QTest::addColumn<bool>("by_key");
@@ -506,8 +540,48 @@ private Q_SLOTS:
         QTest::mouseClick(window->analyse_button(), Qt::LeftButton);
         QVERIFY(window->analysing());
         QCOMPARE(window->summary()->text(), QStringLiteral("Analysiere …"));
+        // Painting hands parts of large fills to the global pool and waits for them, so
+        // the analysis keeps out of it.
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
         QTRY_VERIFY(!window->analysing());
         QCOMPARE(window->rows().size(), 6);
+    }
+
+    void rows_by_wording_come_first()
+    {
+        Session s;
+        s.start();
+        RepetitionsWindow* window = s.open();
+        QVERIFY(window);
+        QStringList early;
+        QString early_summary;
+        bool lift_offered = true;
+        QObject::connect(window, &RepetitionsWindow::wording_rows_shown, window, [&] {
+            early = shown_rows(window);
+            early_summary = window->summary()->text();
+            lift_offered = window->lift_button()->isEnabled();
+        });
+        QSignalSpy done(window, &RepetitionsWindow::analysed);
+        const QString commits = id_of(window, RepeatKind::Repeated, QStringLiteral("commits"));
+        QVERIFY(window->select_row(commits));
+        QTest::mouseClick(window->analyse_button(), Qt::LeftButton);
+        QTRY_COMPARE(done.size(), 1);
+        // Everything but the group by meaning, while the analysis still ran.
+        QCOMPARE(early,
+                 (QStringList{
+                     "wiederholt, nicht zentral 3 immer die tests vor dem commit ausführen.",
+                     "wiederholt, nicht zentral 2 commits klein und einzeln halten.",
+                     "wiederholt, nicht zentral 2 kurze antworten geben.",
+                     "wiederholt, nicht zentral 2 vor jedem release die versionsnummer erhöhen und prüfen.",
+                     "wiederholt Leitkerne 1 vor dem überschreiben eine sicherung anlegen.",
+                 }));
+        QCOMPARE(early_summary, QStringLiteral("5 Zeilen; Gruppen gleicher Bedeutung folgen …"));
+        QVERIFY(!lift_offered);
+        QCOMPARE(window->rows().size(), 6);
+        QVERIFY(window->summary()->text().startsWith(QStringLiteral("6 Zeilen")));
+        // The selection made before outlasts both.
+        QCOMPARE(window->selected_row()->id, commits);
+        QVERIFY(window->lift_button()->isEnabled());
     }
 
     void lift_moves_the_rule_and_undo_takes_it_back_data()

@@ -1,0 +1,19 @@
+#include "ui/background_pool.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace leitkern {
+
+QThreadPool& background_pool()
+{
+    // Made anew should the application be (tests make one after another); asked for on
+    // the window's thread only.
+    static QPointer<QThreadPool> pool;
+    if (!pool)
+        pool = new QThreadPool(QCoreApplication::instance());
+    return *pool;
+}
+
+}  // namespace leitkern

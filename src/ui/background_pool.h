@@ -1,0 +1,14 @@
+#pragma once
+
+class QThreadPool;
+
+namespace leitkern {
+
+// The pool for the window's long work off its thread: analyses, and freeing what a large
+// root leaves behind. Qt's painting hands parts of large fills to the global pool and
+// waits for them, so long tasks there made a repaint wait until they ended (a window stood
+// still for half a second while old rows were freed). Owned by the application, whose end
+// waits for its tasks, so no task outlives the program.
+QThreadPool& background_pool();
+
+}  // namespace leitkern
