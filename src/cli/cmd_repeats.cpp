@@ -46,11 +46,9 @@ int run_repeats(Context& ctx)
     QList<RepeatRow> rows = repeat_rows(ctx.catalogue(), options);
     if (kind)
         rows.removeIf([&](const RepeatRow& row) { return row.kind != *kind; });
-    if (format == QLatin1String("json")) {
-        write_repeats_json(rows, [&ctx](const QByteArray& bytes) { ctx.write_out(bytes); });
+    write_repeats_report(rows, format, ctx.lang, [&ctx](const QByteArray& bytes) { ctx.write_out(bytes); });
+    if (format == QLatin1String("json"))
         ctx.write_out("\n");
-    } else
-        ctx.write_out(repeats_report(rows, format, ctx.lang));
     return EXIT_OK;
 }
 

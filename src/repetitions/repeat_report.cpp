@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace leitkern {
@@ -94,33 +95,123 @@ QByteArray repeats_json(const QList<RepeatRow>& rows)
     return out;
 }
 
-QByteArray repeats_csv(const QList<RepeatRow>& rows)
-{
-    const QLatin1String crlf("\r\n");
-    QString out = CSV_HEADER + crlf;
-    for (const RepeatRow& row : rows) {
-        for (const RepeatOccurrence& o : row.occurrences) {
-            const QStringList fields = {csv_field(row.id),
-                                        csv_field(repeat_kind_name(row.kind)),
-                                        csv_field(row.wording),
-                                        QString::number(row.projects),
-                                        csv_field(o.project),
-                                        csv_field(path_to_json(o.path)),
-                                        QString::number(o.line),
-                                        csv_field(o.text),
-                                        similarity_text(o.similarity)};
-            out += fields.join(QLatin1Char(';')) + crlf;
-        }
+namespace {
+
+// Text gathered a little at a time and handed on as UTF-8 once a piece is large enough, so
+// that a report of a million occurrences never exists whole. Pieces end only where a caller
+// says an item ends, never inside a character.
+class TextPieces {
+public:
+    // `line_end` replaces each line feed written through text(); empty keeps it.
+    TextPieces(const std::function<void(const QByteArray&)>& write, QString line_end = {})
+        : write_(write), line_end_(std::move(line_end))
+    {
+        text_.reserve(PIECE + PIECE / 4);
     }
-    return out.toUtf8();
+
+    QString& text() { return text_; }
+
+    void item_done()
+    {
+        if (text_.size() >= PIECE)
+            flush();
+    }
+
+    void flush()
+    {
+        if (text_.isEmpty())
+            return;
+        if (!line_end_.isEmpty())
+            text_.replace(QLatin1Char('\n'), line_end_);
+        write_(text_.toUtf8());
+        text_.clear();
+    }
+
+private:
+    static constexpr qsizetype PIECE = qsizetype(1) << 19;
+    const std::function<void(const QByteArray&)>& write_;
+    const QString line_end_;
+    QString text_;
+};
+
+// As csv_field, appended: most fields need no quotes, which one pass over them tells.
+void append_csv_field(QString& out, const QString& text)
+{
+    const bool quote = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == ';' || u == '"' || u == '\r' || u == '\n';
+    });
+    if (quote)
+        out += csv_field(text);
+    else
+        out += text;
 }
 
-QByteArray repeats_html(const QList<RepeatRow>& rows, const QString& lang)
+// The similarity of most occurrences of a row is that of the one before.
+class SimilarityTexts {
+public:
+    const QString& operator()(double similarity)
+    {
+        if (text_.isNull() || similarity != last_) {
+            last_ = similarity;
+            text_ = similarity_text(similarity);
+        }
+        return text_;
+    }
+
+private:
+    double last_ = 0;
+    QString text_;
+};
+
+void write_csv(const QList<RepeatRow>& rows, const std::function<void(const QByteArray&)>& write)
+{
+    // CR LF on every platform, as in the audit's CSV.
+    const QLatin1String crlf("\r\n");
+    TextPieces pieces(write);
+    QString& out = pieces.text();
+    out += CSV_HEADER + crlf;
+    SimilarityTexts similarity;
+    QString row_fields;
+    for (const RepeatRow& row : rows) {
+        // id, kind, wording and projects are the same on every line of a row.
+        row_fields.clear();
+        append_csv_field(row_fields, row.id);
+        row_fields += QLatin1Char(';');
+        append_csv_field(row_fields, repeat_kind_name(row.kind));
+        row_fields += QLatin1Char(';');
+        append_csv_field(row_fields, row.wording);
+        row_fields += QLatin1Char(';') + QString::number(row.projects) + QLatin1Char(';');
+        for (const RepeatOccurrence& o : row.occurrences) {
+            out += row_fields;
+            append_csv_field(out, o.project);
+            out += QLatin1Char(';');
+            append_csv_field(out, path_to_json(o.path));
+            out += QLatin1Char(';');
+            out += QString::number(o.line);
+            out += QLatin1Char(';');
+            append_csv_field(out, o.text);
+            out += QLatin1Char(';');
+            out += similarity(o.similarity);
+            out += crlf;
+            pieces.item_done();
+        }
+    }
+    pieces.flush();
+}
+
+void write_html(const QList<RepeatRow>& rows, const QString& lang,
+                const std::function<void(const QByteArray&)>& write)
 {
     const QString code = lang == QLatin1String("de") ? QStringLiteral("de") : QStringLiteral("en");
-    QString out = html_report_head(
+    // The page's line feeds become the platform's line ends, as encode_text makes them.
+    const QString line_end = platform::native_line_end();
+    TextPieces pieces(write, line_end == QLatin1String("\n") ? QString() : line_end);
+    QString& out = pieces.text();
+    out += html_report_head(
         code, page_title(code), headers(code),
         QStringLiteral("th:nth-child(1),th:nth-child(2){width:12%}ul{margin:0;padding-left:18px}"));
+    SimilarityTexts similarity;
     bool first = true;
     for (const RepeatRow& row : rows) {
         if (!first)
@@ -130,25 +221,59 @@ QByteArray repeats_html(const QList<RepeatRow>& rows, const QString& lang)
                QLatin1String("</td><td>") + QString::number(row.projects) + QLatin1String("</td><td>") +
                html_escape(row.wording) + QLatin1String("</td><td><ul>");
         for (const RepeatOccurrence& o : row.occurrences) {
-            out += QLatin1String("<li>") + html_escape(path_to_json(o.path)) + QLatin1Char(':') +
-                   QString::number(o.line);
-            if (row.kind == RepeatKind::Meaning)
-                out += QLatin1String(" (") + similarity_text(o.similarity) + QLatin1Char(')');
-            out += QLatin1String("<br>") + html_escape(o.text) + QLatin1String("</li>");
+            out += QLatin1String("<li>");
+            out += html_escape(path_to_json(o.path));
+            out += QLatin1Char(':');
+            out += QString::number(o.line);
+            if (row.kind == RepeatKind::Meaning) {
+                out += QLatin1String(" (");
+                out += similarity(o.similarity);
+                out += QLatin1Char(')');
+            }
+            out += QLatin1String("<br>");
+            out += html_escape(o.text);
+            out += QLatin1String("</li>");
+            pieces.item_done();
         }
         out += QLatin1String("</ul></td></tr>");
     }
     out += QLatin1String("</tbody></table></html>");
-    return encode_text(out);
+    pieces.flush();
+}
+
+QByteArray collected(const std::function<void(const std::function<void(const QByteArray&)>&)>& report)
+{
+    QByteArray out;
+    report([&](const QByteArray& bytes) { out += bytes; });
+    return out;
+}
+
+}  // namespace
+
+QByteArray repeats_csv(const QList<RepeatRow>& rows)
+{
+    return collected([&](const auto& write) { write_csv(rows, write); });
+}
+
+QByteArray repeats_html(const QList<RepeatRow>& rows, const QString& lang)
+{
+    return collected([&](const auto& write) { write_html(rows, lang, write); });
 }
 
 QByteArray repeats_report(const QList<RepeatRow>& rows, const QString& format, const QString& lang)
 {
+    return collected([&](const auto& write) { write_repeats_report(rows, format, lang, write); });
+}
+
+void write_repeats_report(const QList<RepeatRow>& rows, const QString& format, const QString& lang,
+                          const std::function<void(const QByteArray&)>& write)
+{
     if (format == QLatin1String("json"))
-        return repeats_json(rows);
-    if (format == QLatin1String("csv"))
-        return repeats_csv(rows);
-    return repeats_html(rows, lang);
+        write_repeats_json(rows, write);
+    else if (format == QLatin1String("csv"))
+        write_csv(rows, write);
+    else
+        write_html(rows, lang, write);
 }
 
 }  // namespace leitkern

@@ -22,5 +22,8 @@ QByteArray repeats_csv(const QList<RepeatRow>& rows);
 QByteArray repeats_html(const QList<RepeatRow>& rows, const QString& lang);
 // "json", "csv", anything else: the HTML page.
 QByteArray repeats_report(const QList<RepeatRow>& rows, const QString& format, const QString& lang);
+// The same bytes as repeats_report, handed to `write` piece by piece.
+void write_repeats_report(const QList<RepeatRow>& rows, const QString& format, const QString& lang,
+                          const std::function<void(const QByteArray&)>& write);
 
 }  // namespace leitkern

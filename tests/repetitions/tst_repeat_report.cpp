@@ -1,5 +1,8 @@
 #include "repetitions/repeat_report.h"
 
+#include "contrast/audit.h"
+
+#include <QStringDecoder>
 #include <QTest>
 
 using namespace leitkern;
@@ -88,6 +91,52 @@ private Q_SLOTS:
         QVERIFY(html.contains("/r/gamma/AGENTS.md:2 (0.75)<br>- Version erhöhen und testen.</li>"));
         QVERIFY(html.endsWith("</tbody></table></html>"));
         QCOMPARE(html.count("<tr>"), 3);
+    }
+
+    // A large report arrives in several pieces, each whole characters (a character beyond
+    // U+FFFF sits on every line), and together they are the report as made in one go: each
+    // line the fields of its occurrence, quoted where they hold a separator.
+    void large_reports_come_in_whole_pieces_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("csv") << "csv";
+        QTest::newRow("html") << "html";
+        QTest::newRow("json") << "json";
+    }
+    void large_reports_come_in_whole_pieces()
+    {
+        QFETCH(QString, format);
+        const QString astral = QString::fromUcs4(U"\U0001F600");
+        RepeatRow row{"cccccccccccc", RepeatKind::Meaning, "regel " + astral, 3, {}, {}};
+        QString expected_csv = "id;kind;wording;projects;project;path;line;text;similarity\r\n";
+        for (int k = 0; k < 30000; ++k) {
+            const QString text = k % 3 == 0 ? QString("- Regel \"" + QString::number(k) + "\"; " + astral)
+                                            : QString("- Regel " + QString::number(k) + astral);
+            const RepeatOccurrence o{"p" + QString::number(k % 7), "/r/p/AGENTS.md", k + 1, text,
+                                     k % 2 ? 0.8 : 1.0};
+            row.occurrences << o;
+            expected_csv +=
+                QStringList{
+                    "cccccccccccc",          "meaning",       "regel " + astral,      "3", o.project, o.path,
+                    QString::number(o.line), csv_field(text), k % 2 ? "0.80" : "1.00"}
+                    .join(';') +
+                "\r\n";
+        }
+        QList<QByteArray> pieces;
+        write_repeats_report({row}, format, "de", [&](const QByteArray& piece) { pieces << piece; });
+        QVERIFY(pieces.size() > 1);
+        QByteArray whole;
+        for (const QByteArray& piece : pieces) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8(piece);
+            QVERIFY(!utf8.hasError());
+            whole += piece;
+        }
+        QCOMPARE(whole, repeats_report({row}, format, "de"));
+        if (format == "csv")
+            QCOMPARE(QString::fromUtf8(whole), expected_csv);
+        if (format == "html")
+            QCOMPARE(QString::fromUtf8(whole).count("<li>"), 30000);
     }
 };
 
