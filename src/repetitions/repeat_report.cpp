@@ -147,6 +147,40 @@ void append_csv_field(QString& out, const QString& text)
         out += text;
 }
 
+// As html_escape, appended: the runs between characters to escape go in whole.
+void append_html_escaped(QString& out, const QString& text)
+{
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* run = begin;
+    for (const QChar* c = begin; c != end; ++c) {
+        QLatin1String entity;
+        switch (c->unicode()) {
+        case '&':
+            entity = QLatin1String("&amp;");
+            break;
+        case '<':
+            entity = QLatin1String("&lt;");
+            break;
+        case '>':
+            entity = QLatin1String("&gt;");
+            break;
+        case '"':
+            entity = QLatin1String("&quot;");
+            break;
+        case '\'':
+            entity = QLatin1String("&#x27;");
+            break;
+        default:
+            continue;
+        }
+        out.append(run, c - run);
+        out += entity;
+        run = c + 1;
+    }
+    out.append(run, end - run);
+}
+
 // The similarity of most occurrences of a row is that of the one before.
 class SimilarityTexts {
 public:
@@ -222,7 +256,7 @@ void write_html(const QList<RepeatRow>& rows, const QString& lang,
                html_escape(row.wording) + QLatin1String("</td><td><ul>");
         for (const RepeatOccurrence& o : row.occurrences) {
             out += QLatin1String("<li>");
-            out += html_escape(path_to_json(o.path));
+            append_html_escaped(out, path_to_json(o.path));
             out += QLatin1Char(':');
             out += QString::number(o.line);
             if (row.kind == RepeatKind::Meaning) {
@@ -231,7 +265,7 @@ void write_html(const QList<RepeatRow>& rows, const QString& lang,
                 out += QLatin1Char(')');
             }
             out += QLatin1String("<br>");
-            out += html_escape(o.text);
+            append_html_escaped(out, o.text);
             out += QLatin1String("</li>");
             pieces.item_done();
         }

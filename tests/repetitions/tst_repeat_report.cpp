@@ -89,6 +89,12 @@ private Q_SLOTS:
                                 title + "</title>"));
         QVERIFY(html.contains("<tr><td>" + label + "</td><td>2</td><td>tests &amp; commit; immer</td>"));
         QVERIFY(html.contains("/r/gamma/AGENTS.md:2 (0.75)<br>- Version erhöhen und testen.</li>"));
+        QVERIFY(html.contains("<li>/r/alpha/AGENTS.md:3<br>- Tests &amp; Commit; immer</li>"));
+        const RepeatOccurrence marked{"o", "/r/o&'x'/AGENTS.md", 1, "<b>\"a\" & 'b'</b>", 1.0};
+        QVERIFY(QString::fromUtf8(
+                    repeats_html({RepeatRow{"d", RepeatKind::Repeated, "w", 1, {marked}, {}}}, lang))
+                    .contains("<li>/r/o&amp;&#x27;x&#x27;/AGENTS.md:1<br>&lt;b&gt;&quot;a&quot; &amp; "
+                              "&#x27;b&#x27;&lt;/b&gt;</li>"));
         QVERIFY(html.endsWith("</tbody></table></html>"));
         QCOMPARE(html.count("<tr>"), 3);
     }
