@@ -61,6 +61,14 @@ void release_elsewhere(QList<RepeatRow> rows)
     background_pool().start([held] { held->clear(); });
 }
 
+// The labels have a name of their own, which a screen reader reads instead of their text;
+// the text goes into their description, so it is read too.
+void set_label_text(QLabel* label, const QString& text)
+{
+    label->setText(text);
+    label->setAccessibleDescription(text);
+}
+
 void paint_header(QHeaderView* header)
 {
     QPalette palette = header->palette();
@@ -445,12 +453,14 @@ void RepetitionsWindow::show_occurrences()
     update_lift_button();
     const RepeatRow* row = selected_row();
     if (!row) {
-        details_->setText(text(QStringLiteral("Keine Zeile gewählt."), QStringLiteral("No row selected.")));
+        set_label_text(details_,
+                       text(QStringLiteral("Keine Zeile gewählt."), QStringLiteral("No row selected.")));
         occurrences_->setColumnHidden(SIMILARITY, true);
         occurrences_->setRootIsDecorated(false);
         return;
     }
-    details_->setText(
+    set_label_text(
+        details_,
         text(QStringLiteral("%1 – %2, %3 Vorkommen: %4"), QStringLiteral("%1 – %2, %3 occurrences: %4"))
             .arg(repeat_kind_label(row->kind, lang_code(gui_.lang())), projects_text(row->projects))
             .arg(row->occurrences.size())
@@ -564,11 +574,11 @@ void RepetitionsWindow::update_summary()
     update_lift_button();
     if (analysing()) {
         if (early_rows_shown_) {
-            summary_->setText(text(QStringLiteral("%1 Zeilen; Gruppen gleicher Bedeutung folgen …"),
-                                   QStringLiteral("%1 rows; groups of the same meaning follow …"))
-                                  .arg(proxy_->rowCount()));
+            set_label_text(summary_, text(QStringLiteral("%1 Zeilen; Gruppen gleicher Bedeutung folgen …"),
+                                          QStringLiteral("%1 rows; groups of the same meaning follow …"))
+                                         .arg(proxy_->rowCount()));
         } else {
-            summary_->setText(text(QStringLiteral("Analysiere …"), QStringLiteral("Analysing …")));
+            set_label_text(summary_, text(QStringLiteral("Analysiere …"), QStringLiteral("Analysing …")));
         }
         return;
     }
@@ -578,9 +588,10 @@ void RepetitionsWindow::update_summary()
         shown == total
             ? text(QStringLiteral("%1 Zeilen"), QStringLiteral("%1 rows")).arg(total)
             : text(QStringLiteral("%1 von %2 Zeilen"), QStringLiteral("%1 of %2 rows")).arg(shown).arg(total);
-    summary_->setText(
+    set_label_text(
+        summary_,
         line +
-        text(QStringLiteral(" (Analyse: %1 ms)"), QStringLiteral(" (analysis: %1 ms)")).arg(elapsed_ms_));
+            text(QStringLiteral(" (Analyse: %1 ms)"), QStringLiteral(" (analysis: %1 ms)")).arg(elapsed_ms_));
 }
 
 }  // namespace leitkern

@@ -11,6 +11,7 @@
 #include "ui/repetitions_window.h"
 #include "ui/tooltip.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QHeaderView>
@@ -192,6 +193,10 @@ private Q_SLOTS:
                      "wiederholt Leitkerne 1 vor dem überschreiben eine sicherung anlegen.",
                  }));
         QVERIFY(window->summary()->text().startsWith(QStringLiteral("6 Zeilen")));
+        // A screen reader reads the summary's name and its text.
+        QCOMPARE(window->summary()->accessibleDescription(), window->summary()->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(window->summary())->text(QAccessible::Description),
+                 window->summary()->text());
     }
 
     void filter_narrows_rows_data()
