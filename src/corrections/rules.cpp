@@ -3,6 +3,7 @@
 #include "app/ordered_work.h"
 #include "app/settings.h"
 #include "catalogue/text.h"
+#include "catalogue/text_core.h"
 
 #include <QDir>
 #include <QSet>
@@ -683,24 +684,28 @@ QStringList _find_lines(const QString& text, const QStringList& patterns, int li
     wanted.reserve(patterns.size());
     for (const QString& pattern : patterns)
         wanted.append(lower_text(pattern));
-    const QStringList lines = split_lines(text);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        bool all = true;
-        for (const QString& pattern : wanted) {
-            if (!_contains_lowered(lines[i], pattern)) {
-                all = false;
-                break;
-            }
-        }
-        if (!all)
-            continue;
-        const QString stripped = trim_space(lines[i]);
-        if (stripped.isEmpty())
-            continue;
-        found.append(QStringLiteral("Zeile ") + QString::number(i + 1) + QStringLiteral(": ") + stripped);
+    // The lines are looked at where they stand; only those that hold every pattern become
+    // strings (a project file of thousands of lines has a few).
+    const auto holds = [](QStringView line, const QString& pattern) {
+        if (!is_lower_ascii(pattern))
+            return lower_text(line.toString()).contains(pattern);
+        const Pattern one = pattern_of(pattern);
+        return lowered_contains(line.utf16(), line.size(), &one, 1) != 0;
+    };
+    qsizetype number = 0;
+    text_core::for_each_line(text, [&](QStringView line) {
+        ++number;
         if (found.size() >= limit)
-            break;
-    }
+            return;
+        for (const QString& pattern : wanted) {
+            if (!holds(line, pattern))
+                return;
+        }
+        const QString stripped = trim_space(line.toString());
+        if (!stripped.isEmpty())
+            found.append(QStringLiteral("Zeile ") + QString::number(number) + QStringLiteral(": ") +
+                         stripped);
+    });
     return found;
 }
 
