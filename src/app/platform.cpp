@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#elif defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include <cstdio>
@@ -146,6 +149,20 @@ QString system_ui_language()
     return ui_language_from_langid(GetUserDefaultUILanguage());
 #else
     return {};
+#endif
+}
+
+void lower_this_thread_priority()
+{
+#ifdef _WIN32
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+#elif defined(Q_OS_LINUX)
+    // A nice value is the thread's own on Linux; one already lower is kept, and a failure
+    // leaves the priority as it was.
+    constexpr int BACKGROUND_NICE = 10;
+    const id_t self = id_t(::gettid());
+    if (::getpriority(PRIO_PROCESS, self) < BACKGROUND_NICE)
+        ::setpriority(PRIO_PROCESS, self, BACKGROUND_NICE);
 #endif
 }
 

@@ -44,4 +44,8 @@ void use_binary_standard_streams();
 // "de" when the Windows UI language is German; empty when unknown or not Windows.
 QString system_ui_language();
 
+// Lowers the calling thread's priority below the window's, for long work in the background;
+// threads it starts afterwards inherit it on Linux.
+void lower_this_thread_priority();
+
 }  // namespace leitkern::platform

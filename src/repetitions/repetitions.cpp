@@ -10,11 +10,9 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace leitkern {
@@ -313,47 +311,40 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         }
     }
 
-    // The rows by wording need nothing from the grouping by meaning, so they are built on
-    // a second thread meanwhile; the grouped rows then share their line texts.
+    // The rows by wording come first, on all cores, so that a window can show them while
+    // the grouping by meaning runs; the grouped rows then share their line texts. A line
+    // has one wording, so the rows of different wordings share no line.
     QList<RepeatRow> rows;
     Occurrences occurrences(catalogue, lines, options.occurrence_texts);
-    std::exception_ptr wording_failure;
-    std::thread by_wording([&] {
-        if (!options.by_wording)
-            return;
-        try {
-            for (const Wording& w : wordings) {
-                const int projects = w.project_count();
-                const RepeatKind kind = w.central ? RepeatKind::Central : RepeatKind::Repeated;
-                if (projects < (w.central ? options.min_central_projects : options.min_projects))
-                    continue;
-                rows << RepeatRow{
-                    repeat_row_id(kind, w.normalized), kind, w.normalized, projects, occurrences.of(w), {}};
-            }
-            if (options.by_meaning && options.wording_rows_ready) {
-                // Sorted here, the rows by meaning only have to be merged in at the end.
-                sort_rows(rows);
-                options.wording_rows_ready(rows);
-            }
-        } catch (...) {
-            wording_failure = std::current_exception();
+    occurrences.make_room();
+    if (options.by_wording) {
+        std::vector<std::optional<RepeatRow>> made(wordings.size());
+        const auto wording_row = [&](qsizetype k) {
+            const Wording& w = wordings[size_t(k)];
+            const int projects = w.project_count();
+            const RepeatKind kind = w.central ? RepeatKind::Central : RepeatKind::Repeated;
+            if (projects < (w.central ? options.min_central_projects : options.min_projects))
+                return;
+            made[size_t(k)] = RepeatRow{
+                repeat_row_id(kind, w.normalized), kind, w.normalized, projects, occurrences.of(w), {}};
+        };
+        compute_in_order(qsizetype(wordings.size()), 256, wording_row, [&](qsizetype k) {
+            if (made[size_t(k)])
+                rows << std::move(*made[size_t(k)]);
+            made[size_t(k)].reset();
+        });
+        if (options.by_meaning && options.wording_rows_ready) {
+            // Sorted here, the rows by meaning only have to be merged in at the end.
+            sort_rows(rows);
+            options.wording_rows_ready(rows);
         }
-    });
-    QList<MeaningGroup> groups;
-    try {
-        if (options.by_meaning)
-            groups = group_by_meaning(inputs);
-    } catch (...) {
-        by_wording.join();
-        throw;
     }
-    by_wording.join();
-    if (wording_failure)
-        std::rethrow_exception(wording_failure);
+    QList<MeaningGroup> groups;
+    if (options.by_meaning)
+        groups = group_by_meaning(inputs);
 
     // A wording belongs to one group at most, so the groups share no line and their rows
     // are built on all cores, then added in group order.
-    occurrences.make_room();
     std::vector<std::optional<RepeatRow>> group_rows(size_t(groups.size()));
     const auto group_row = [&](qsizetype g) {
         const MeaningGroup& group = groups[g];

@@ -1,5 +1,7 @@
 #include "ui/background_pool.h"
 
+#include "app/platform.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
@@ -14,6 +16,14 @@ QThreadPool& background_pool()
     if (!pool)
         pool = new QThreadPool(QCoreApplication::instance());
     return *pool;
+}
+
+void start_in_background(std::function<void()> task)
+{
+    background_pool().start([task = std::move(task)] {
+        platform::lower_this_thread_priority();
+        task();
+    });
 }
 
 }  // namespace leitkern

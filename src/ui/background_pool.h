@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QThreadPool;
 
 namespace leitkern {
@@ -10,5 +12,9 @@ namespace leitkern {
 // still for half a second while old rows were freed). Owned by the application, whose end
 // waits for its tasks, so no task outlives the program.
 QThreadPool& background_pool();
+// Runs `task` on that pool at a lower priority than the window's thread (on Linux; the
+// threads it starts inherit it), so that a long analysis on every core leaves the window
+// free to paint.
+void start_in_background(std::function<void()> task);
 
 }  // namespace leitkern

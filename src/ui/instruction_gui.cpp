@@ -652,7 +652,7 @@ void InstructionGui::apply_catalogue(ReadCatalogue read)
     // Freeing the many strings of the previous catalogue takes long enough to be felt; a pool
     // thread does it.
     auto old = std::make_shared<Catalogue>(std::exchange(catalogue_, std::move(fresh)));
-    background_pool().start([old = std::move(old)]() mutable { old.reset(); });
+    start_in_background([old = std::move(old)]() mutable { old.reset(); });
     current_index_ = -1;
     detached_current_.reset();
     _fill_tree();

@@ -58,7 +58,7 @@ struct Analysis {
 void release_elsewhere(QList<RepeatRow> rows)
 {
     auto held = std::make_shared<QList<RepeatRow>>(std::move(rows));
-    background_pool().start([held] { held->clear(); });
+    start_in_background([held] { held->clear(); });
 }
 
 // The labels have a name of their own, which a screen reader reads instead of their text;
@@ -362,7 +362,7 @@ void RepetitionsWindow::start_worker()
     });
     watcher->setFuture(promise->future());
     // The copy shares the records' data; the worker only reads it.
-    background_pool().start([promise, catalogue = gui_.catalogue(), lang = lang_code(gui_.lang())] {
+    start_in_background([promise, catalogue = gui_.catalogue(), lang = lang_code(gui_.lang())] {
         promise->start();
         QElapsedTimer timer;
         timer.start();

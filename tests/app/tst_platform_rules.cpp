@@ -6,6 +6,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 using namespace leitkern;
 using platform::Os;
 
@@ -157,6 +164,31 @@ private Q_SLOTS:
             QVERIFY(QDir(dir.path()).mkpath(folder));
         QCOMPARE(platform::data_dir_for_program_dir(dir.filePath(program)), dir.filePath(expected));
     }
+
+#ifdef Q_OS_LINUX
+    // The thread that asks is lowered (to nice 10 at least), and a thread it starts
+    // inherits it; others are not.
+    void lowered_priority_is_the_threads_own()
+    {
+        int lowered = 0;
+        int child = 0;
+        int other = 0;
+        std::thread background([&] {
+            platform::lower_this_thread_priority();
+            lowered = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+            std::thread started([&] { child = ::getpriority(PRIO_PROCESS, id_t(::gettid())); });
+            started.join();
+        });
+        background.join();
+        std::thread untouched([&] { other = ::getpriority(PRIO_PROCESS, id_t(::gettid())); });
+        untouched.join();
+        const int here = ::getpriority(PRIO_PROCESS, id_t(::gettid()));
+        QVERIFY(lowered >= 10);
+        QVERIFY(lowered > here || here >= 10);
+        QCOMPARE(child, lowered);
+        QCOMPARE(other, here);
+    }
+#endif
 };
 
 QTEST_APPLESS_MAIN(TestPlatformRules)
