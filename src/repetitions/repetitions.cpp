@@ -53,6 +53,8 @@ public:
     // write different slots, so threads that never share a line may call at() together.
     void make_room()
     {
+        if (!with_texts_)
+            return;
         for (size_t r = 0; r < lines_.size(); ++r) {
             if (texts_[r].empty())
                 texts_[r].resize(size_t(lines_[r].size()));
