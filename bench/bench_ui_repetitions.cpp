@@ -84,6 +84,25 @@ int main(int argc, char* argv[])
     std::printf("rows %lld   longest event-loop stall while analysing %.2f ms\n",
                 static_cast<long long>(window->rows().size()), longest_stall);
 
+    // A second request while an analysis runs (a file saved meanwhile): the first one's
+    // rows are dropped when it ends, and the second one's shown.
+    longest_stall = 0;
+    report("analyse twice until rows shown", repeats, [&] {
+        since_tick.start();
+        tick.start();
+        window->analyse();
+        QElapsedTimer first;
+        first.start();
+        while (first.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        window->analyse();
+        while (window->analysing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        tick.stop();
+        window->table()->viewport()->repaint();
+    });
+    std::printf("longest event-loop stall while analysing twice %.2f ms\n", longest_stall);
+
     const QString typed = QStringLiteral("immer");
     report("filter, one key at a time + paint", repeats, [&] {
         window->filter_field()->clear();

@@ -342,6 +342,16 @@ void RepetitionsWindow::start_worker()
         watcher->deleteLater();
         worker_running_ = false;
         if (generation != generation_) {
+            // The rows of an analysis that was overtaken would be freed with the watcher,
+            // on the window's thread; they go now, elsewhere.
+            const QFuture<Result> future = watcher->future();
+            for (int i = 0; i < future.resultCount(); ++i) {
+                try {
+                    release_elsewhere(std::move(future.resultAt(i)->rows));
+                } catch (...) {
+                    // A failed analysis has nothing more to free.
+                }
+            }
             start_worker();
             return;
         }
