@@ -11,6 +11,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace leitkern {
@@ -187,15 +188,26 @@ QByteArray audit_json(const QList<AuditRow>& rows)
     return encode_text(dump_json(data));
 }
 
-QString csv_field(const QString& text)
+void append_csv_field(QString& out, const QString& text)
 {
-    const bool quote = text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) ||
-                       text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
-    if (!quote)
-        return text;
+    const bool quote = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == ';' || u == '"' || u == '\r' || u == '\n';
+    });
+    if (!quote) {
+        out += text;
+        return;
+    }
     QString doubled = text;
     doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
+    out += QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString csv_field(const QString& text)
+{
+    QString out;
+    append_csv_field(out, text);
+    return out;
 }
 
 QByteArray audit_csv(const QList<AuditRow>& rows)
@@ -219,31 +231,36 @@ QByteArray audit_csv(const QList<AuditRow>& rows)
     return out.toUtf8();
 }
 
+void append_html_escaped(QString& out, QStringView text)
+{
+    // Each character the pages escape, with its entity; all of them lie at or below '>'.
+    static constexpr std::pair<char16_t, QLatin1StringView> ENTITIES[] = {
+        {u'&', QLatin1StringView("&amp;")},   {u'<', QLatin1StringView("&lt;")},
+        {u'>', QLatin1StringView("&gt;")},    {u'"', QLatin1StringView("&quot;")},
+        {u'\'', QLatin1StringView("&#x27;")},
+    };
+    // The runs between them go in whole.
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u > u'>')
+            continue;
+        const auto* entity = std::find_if(std::begin(ENTITIES), std::end(ENTITIES),
+                                          [u](const auto& e) { return e.first == u; });
+        if (entity == std::end(ENTITIES))
+            continue;
+        out += text.sliced(run, i - run);
+        out += entity->second;
+        run = i + 1;
+    }
+    out += text.sliced(run);
+}
+
 QString html_escape(const QString& text)
 {
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        case '\'':
-            out += QLatin1String("&#x27;");
-            break;
-        default:
-            out += c;
-        }
-    }
+    append_html_escaped(out, text);
     return out;
 }
 

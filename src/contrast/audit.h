@@ -53,6 +53,9 @@ QByteArray audit_report(const QList<AuditRow>& rows, const QString& format, cons
 
 QString html_escape(const QString& text);
 QString csv_field(const QString& text);
+// The same, appended to `out`: a report of a million lines makes no string for each.
+void append_html_escaped(QString& out, QStringView text);
+void append_csv_field(QString& out, const QString& text);
 // The opening of an HTML report page up to its table body: language, title, the shared style
 // (plus `extra_style`), heading and header row. The audit and the repetitions reports share it.
 QString html_report_head(const QString& code, const QString& title, const QStringList& headers,

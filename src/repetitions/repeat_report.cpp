@@ -7,7 +7,6 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <cmath>
 
 namespace leitkern {
@@ -133,53 +132,6 @@ private:
     const QString line_end_;
     QString text_;
 };
-
-// As csv_field, appended: most fields need no quotes, which one pass over them tells.
-void append_csv_field(QString& out, const QString& text)
-{
-    const bool quote = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-        const char16_t u = c.unicode();
-        return u == ';' || u == '"' || u == '\r' || u == '\n';
-    });
-    if (quote)
-        out += csv_field(text);
-    else
-        out += text;
-}
-
-// As html_escape, appended: the runs between characters to escape go in whole.
-void append_html_escaped(QString& out, const QString& text)
-{
-    const QChar* const begin = text.constData();
-    const QChar* const end = begin + text.size();
-    const QChar* run = begin;
-    for (const QChar* c = begin; c != end; ++c) {
-        QLatin1String entity;
-        switch (c->unicode()) {
-        case '&':
-            entity = QLatin1String("&amp;");
-            break;
-        case '<':
-            entity = QLatin1String("&lt;");
-            break;
-        case '>':
-            entity = QLatin1String("&gt;");
-            break;
-        case '"':
-            entity = QLatin1String("&quot;");
-            break;
-        case '\'':
-            entity = QLatin1String("&#x27;");
-            break;
-        default:
-            continue;
-        }
-        out.append(run, c - run);
-        out += entity;
-        run = c + 1;
-    }
-    out.append(run, end - run);
-}
 
 // The similarity of most occurrences of a row is that of the one before.
 class SimilarityTexts {
