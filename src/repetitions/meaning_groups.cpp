@@ -24,7 +24,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -431,17 +430,27 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         std::vector<int> touched;
         PreparedRight centre_right;
     };
+    // A search borrows a scratch and gives it back, so no more are made than searches ever
+    // ran at once. Each batch starts helper threads of their own; scratches kept by thread
+    // relied on the ids of ended threads coming back, which Windows does not promise (4 MB
+    // a batch on a large root).
     std::mutex scratch_lock;
-    std::unordered_map<std::thread::id, std::unique_ptr<Scratch>> scratches;
-    const auto scratch_here = [&]() -> Scratch& {
+    std::vector<std::unique_ptr<Scratch>> idle_scratches;
+    const auto borrow_scratch = [&] {
         const std::lock_guard<std::mutex> lock(scratch_lock);
-        std::unique_ptr<Scratch>& mine = scratches[std::this_thread::get_id()];
-        if (!mine) {
-            mine = std::make_unique<Scratch>();
-            mine->tag.assign(n, 0);
-            mine->state.resize(n);
+        if (idle_scratches.empty()) {
+            auto made = std::make_unique<Scratch>();
+            made->tag.assign(n, 0);
+            made->state.resize(n);
+            return made;
         }
-        return *mine;
+        std::unique_ptr<Scratch> idle = std::move(idle_scratches.back());
+        idle_scratches.pop_back();
+        return idle;
+    };
+    const auto give_back = [&](std::unique_ptr<Scratch> scratch) {
+        const std::lock_guard<std::mutex> lock(scratch_lock);
+        idle_scratches.push_back(std::move(scratch));
     };
     // The wordings free now that could join `centre`'s group.
     const auto search = [&](int centre, Scratch& scratch) {
@@ -594,8 +603,11 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             count, 1,
             [&](qsizetype i) {
                 const int centre = order[size_t(begin + i)];
-                if (!is_placed(centre) && !prepared[size_t(centre)].key.empty())
-                    searched[size_t(i)] = search(centre, scratch_here());
+                if (!is_placed(centre) && !prepared[size_t(centre)].key.empty()) {
+                    std::unique_ptr<Scratch> scratch = borrow_scratch();
+                    searched[size_t(i)] = search(centre, *scratch);
+                    give_back(std::move(scratch));
+                }
             },
             [&](qsizetype i) {
                 const int centre = order[size_t(begin + i)];
