@@ -1,5 +1,7 @@
 #include "ui/repeat_table_model.h"
 
+#include "ui/background_pool.h"
+
 #include <QHash>
 #include <QStringMatcher>
 
@@ -52,6 +54,10 @@ void RepeatTableModel::set_rows(const QList<RepeatRow>& rows, const QString& lan
     beginResetModel();
     rows_ = rows;
     lang_ = lang;
+    // The search made for the rows before holds a string for each of them; it is freed off
+    // the window's thread.
+    auto before = std::make_shared<RepeatSearch>(std::move(search_));
+    start_in_background([before] { *before = {}; });
     if (search && search->texts.size() == rows_.size())
         search_ = std::move(*search);
     else
