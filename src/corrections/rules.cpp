@@ -617,13 +617,13 @@ void _search_narrow_blocks(bool narrow)
     narrow_blocks = narrow;
 }
 
-bool _contains_lowered(const QString& text, const QString& pattern)
+bool _contains_lowered(QStringView text, const QString& pattern)
 {
     if (!is_lower_ascii(pattern))
-        return lower_text(text).contains(pattern);
+        return lower_text(text.toString()).contains(pattern);
     // The rules run this over every project file on every evaluation.
     const Pattern one = pattern_of(pattern);
-    return lowered_contains(reinterpret_cast<const char16_t*>(text.constData()), text.size(), &one, 1) != 0;
+    return lowered_contains(text.utf16(), text.size(), &one, 1) != 0;
 }
 
 unsigned _contains_lowered_each(const QString& text, const QStringList& patterns)
@@ -686,19 +686,13 @@ QStringList _find_lines(const QString& text, const QStringList& patterns, int li
         wanted.append(lower_text(pattern));
     // The lines are looked at where they stand; only those that hold every pattern become
     // strings (a project file of thousands of lines has a few).
-    const auto holds = [](QStringView line, const QString& pattern) {
-        if (!is_lower_ascii(pattern))
-            return lower_text(line.toString()).contains(pattern);
-        const Pattern one = pattern_of(pattern);
-        return lowered_contains(line.utf16(), line.size(), &one, 1) != 0;
-    };
     qsizetype number = 0;
     text_core::for_each_line(text, [&](QStringView line) {
         ++number;
         if (found.size() >= limit)
             return;
         for (const QString& pattern : wanted) {
-            if (!holds(line, pattern))
+            if (!_contains_lowered(line, pattern))
                 return;
         }
         const QString stripped = trim_space(line.toString());

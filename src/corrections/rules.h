@@ -42,7 +42,7 @@ QString issue_id(const ContradictionIssue& issue);
 
 // Whether lower_text(text) contains `pattern` (given in lower case), without building the
 // lower-cased copy when the pattern is ASCII.
-bool _contains_lowered(const QString& text, const QString& pattern);
+bool _contains_lowered(QStringView text, const QString& pattern);
 // _contains_lowered for up to eight patterns in one pass over the text: bit k of the
 // result answers for patterns[k].
 unsigned _contains_lowered_each(const QString& text, const QStringList& patterns);

@@ -43,22 +43,17 @@ struct Wording {
 class Occurrences {
 public:
     // `lines` holds each project record's compare lines, made by the analysis.
-    // Without `texts`, occurrences carry no text of their line.
+    // Without `texts`, occurrences carry no text of their line. Room for every line's text
+    // is made at once, so calls for different lines write different slots and threads that
+    // never share a line may call at() together.
     Occurrences(const Catalogue& catalogue, const std::vector<QList<CompareLine>>& lines, bool texts)
-        : catalogue_(catalogue), lines_(lines), with_texts_(texts), texts_(size_t(catalogue.records.size()))
-    {
-    }
-
-    // Makes room for every line's text at once. After this, calls for different lines
-    // write different slots, so threads that never share a line may call at() together.
-    void make_room()
+        : catalogue_(catalogue), lines_(lines), with_texts_(texts)
     {
         if (!with_texts_)
             return;
-        for (size_t r = 0; r < lines_.size(); ++r) {
-            if (texts_[r].empty())
-                texts_[r].resize(size_t(lines_[r].size()));
-        }
+        texts_.resize(lines_.size());
+        for (size_t r = 0; r < lines_.size(); ++r)
+            texts_[r].resize(size_t(lines_[r].size()));
     }
 
     RepeatOccurrence at(const Place& place)
@@ -91,10 +86,7 @@ private:
         const CompareLine& line = lines[place.line];
         if (!with_texts_)
             return RepeatOccurrence{record.project, record.path, line.number, {}, 1.0};
-        std::vector<QString>& texts = texts_[size_t(place.record)];
-        if (texts.empty())
-            texts.resize(size_t(lines.size()));
-        QString& text = texts[size_t(place.line)];
+        QString& text = texts_[size_t(place.record)][size_t(place.line)];
         if (text.isNull()) {
             const QStringView view = record.line_text(line);
             const auto same =
@@ -121,15 +113,20 @@ int kind_rank(RepeatKind kind)
     return int(kind);
 }
 
-void sort_rows(QList<RepeatRow>& rows)
+// The rows' order: more projects first, then by the code points of the wording, then by
+// kind. No two rows tie: a wording has one row of each kind at most.
+bool row_before(const RepeatRow& a, const RepeatRow& b)
 {
-    std::sort(rows.begin(), rows.end(), [](const RepeatRow& a, const RepeatRow& b) {
-        if (a.projects != b.projects)
-            return a.projects > b.projects;
-        if (const int c = compare_code_points(a.wording, b.wording))
-            return c < 0;
-        return kind_rank(a.kind) < kind_rank(b.kind);
-    });
+    if (a.projects != b.projects)
+        return a.projects > b.projects;
+    if (const int c = compare_code_points(a.wording, b.wording))
+        return c < 0;
+    return kind_rank(a.kind) < kind_rank(b.kind);
+}
+
+void sort_rows(QList<RepeatRow>::iterator begin, QList<RepeatRow>::iterator end)
+{
+    std::sort(begin, end, row_before);
 }
 
 }  // namespace
@@ -317,8 +314,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     // the grouping by meaning runs; the grouped rows then share their line texts. A line
     // has one wording, so the rows of different wordings share no line.
     QList<RepeatRow> rows;
+    qsizetype sorted = 0;  // the rows in their final order from the start
     Occurrences occurrences(catalogue, lines, options.occurrence_texts);
-    occurrences.make_room();
     if (options.by_wording) {
         std::vector<std::optional<RepeatRow>> made(wordings.size());
         const auto wording_row = [&](qsizetype k) {
@@ -337,7 +334,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         });
         if (options.by_meaning && options.wording_rows_ready) {
             // Sorted here, the rows by meaning only have to be merged in at the end.
-            sort_rows(rows);
+            sort_rows(rows.begin(), rows.end());
+            sorted = rows.size();
             options.wording_rows_ready(rows);
         }
     }
@@ -391,7 +389,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         group_rows[size_t(g)].reset();
     });
 
-    sort_rows(rows);
+    sort_rows(rows.begin() + sorted, rows.end());
+    std::inplace_merge(rows.begin(), rows.begin() + sorted, rows.end(), row_before);
     return rows;
 }
 

@@ -61,9 +61,9 @@ struct RepeatOptions {
     // Whether occurrences carry the text of their line; a report of paths and line numbers
     // saves a string for each of a large root's million lines.
     bool occurrence_texts = true;
-    // Called once, on a thread of the analysis, with the rows by wording in their final
-    // order as soon as they are made, while the grouping by meaning still runs: a window
-    // can show them early. Not called without rows by wording or when rows by meaning are
+    // Called once, on the thread that runs the analysis, with the rows by wording in their
+    // final order as soon as they are made, before the grouping by meaning: a window can
+    // show them early. Not called without rows by wording or when rows by meaning are
     // not asked for either (then they are the whole answer anyway).
     std::function<void(QList<RepeatRow>)> wording_rows_ready;
 };

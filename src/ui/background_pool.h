@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 class QThreadPool;
 
@@ -16,5 +18,14 @@ QThreadPool& background_pool();
 // threads it starts inherit it), so that a long analysis on every core leaves the window
 // free to paint.
 void start_in_background(std::function<void()> task);
+
+// Frees `value` on that pool, once nothing else holds it: what a large root leaves behind
+// (rows with a million occurrences, a catalogue of strings) takes long enough to free that
+// the window would stand still.
+template <typename T> void release_in_background(T value)
+{
+    auto held = std::make_shared<T>(std::move(value));
+    start_in_background([held]() mutable { held.reset(); });
+}
 
 }  // namespace leitkern

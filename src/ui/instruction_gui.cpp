@@ -651,8 +651,7 @@ void InstructionGui::apply_catalogue(ReadCatalogue read)
 
     // Freeing the many strings of the previous catalogue takes long enough to be felt; a pool
     // thread does it.
-    auto old = std::make_shared<Catalogue>(std::exchange(catalogue_, std::move(fresh)));
-    start_in_background([old = std::move(old)]() mutable { old.reset(); });
+    release_in_background(std::exchange(catalogue_, std::move(fresh)));
     current_index_ = -1;
     detached_current_.reset();
     _fill_tree();

@@ -54,10 +54,8 @@ void RepeatTableModel::set_rows(const QList<RepeatRow>& rows, const QString& lan
     beginResetModel();
     rows_ = rows;
     lang_ = lang;
-    // The search made for the rows before holds a string for each of them; it is freed off
-    // the window's thread.
-    auto before = std::make_shared<RepeatSearch>(std::move(search_));
-    start_in_background([before] { *before = {}; });
+    // The search made for the rows before holds a string for each of them.
+    release_in_background(std::exchange(search_, {}));
     if (search && search->texts.size() == rows_.size())
         search_ = std::move(*search);
     else

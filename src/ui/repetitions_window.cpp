@@ -53,14 +53,6 @@ struct Analysis {
     qint64 elapsed_ms = 0;
 };
 
-// Frees `rows` on a pool thread, once nothing else holds them: the rows of a large root hold
-// a million occurrences, and the window would stand still while they are freed.
-void release_elsewhere(QList<RepeatRow> rows)
-{
-    auto held = std::make_shared<QList<RepeatRow>>(std::move(rows));
-    start_in_background([held] { held->clear(); });
-}
-
 // The labels have a name of their own, which a screen reader reads instead of their text;
 // the text goes into their description, so it is read too.
 void set_label_text(QLabel* label, const QString& text)
@@ -347,7 +339,7 @@ void RepetitionsWindow::start_worker()
             const QFuture<Result> future = watcher->future();
             for (int i = 0; i < future.resultCount(); ++i) {
                 try {
-                    release_elsewhere(std::move(future.resultAt(i)->rows));
+                    release_in_background(std::move(future.resultAt(i)->rows));
                 } catch (...) {
                     // A failed analysis has nothing more to free.
                 }
@@ -415,7 +407,7 @@ void RepetitionsWindow::apply(const QList<RepeatRow>& rows, qint64 elapsed_ms,
     table_->selectionModel()->clear();
     QList<RepeatRow> shown_before = std::exchange(rows_, rows);
     model_->set_rows(rows_, lang_code(gui_.lang()), std::move(search));
-    release_elsewhere(std::move(shown_before));
+    release_in_background(std::move(shown_before));
     if (complete)
         shown_generation_ = generation_;
     early_rows_shown_ = !complete;
