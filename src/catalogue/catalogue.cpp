@@ -8,11 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -334,12 +335,6 @@ QStringList project_files(const QString& project_path)
 }
 #endif
 
-std::u32string code_points(const QString& s)
-{
-    const QList<uint> ucs4 = s.toUcs4();
-    return std::u32string(ucs4.begin(), ucs4.end());
-}
-
 // read_text through one buffer per thread: a fresh buffer per file costs page faults
 // that take longer than the reading itself. Anything unusual takes the ordinary path,
 // which also reports the failure.
@@ -445,40 +440,49 @@ QStringList discover_project_paths(const QString& root)
         if (project.is_dir)
             projects << join(base, project.name);
     // Projects are independent and listing them is mostly waiting on the kernel, so they
-    // are examined on all cores; their files are gathered in folder order.
+    // are examined on all cores, each with the sort keys of its files; their files are
+    // gathered in folder order.
+    struct Found {
+        QStringList paths;
+        std::vector<std::u32string> keys;
+    };
     QStringList kept;
-    QList<QStringList> found(projects.size());
+    std::vector<std::u32string> keys;
+    std::vector<Found> found(std::size_t(projects.size()));
     compute_in_order(
-        projects.size(), 8, [&](qsizetype i) { found[i] = project_files(projects[i]); },
+        projects.size(), 8,
         [&](qsizetype i) {
-            kept << found[i];
-            found[i].clear();
+            Found& item = found[std::size_t(i)];
+            item.paths = project_files(projects[i]);
+            item.keys.reserve(std::size_t(item.paths.size()));
+            for (const QString& path : item.paths) {
+                // The code points of lower_text(path), without the string between.
+                std::u32string& key = item.keys.emplace_back();
+                text_core::append_lower(QStringView(path), key);
+            }
+        },
+        [&](qsizetype i) {
+            Found& item = found[std::size_t(i)];
+            kept << item.paths;
+            std::move(item.keys.begin(), item.keys.end(), std::back_inserter(keys));
+            item = Found();
         });
 
-    // On a case-insensitive file system "internal" and "Internal" are one folder walked
-    // twice; the last spelling found wins, on every platform alike.
-    QHash<QString, int> position;
-    QStringList collapsed;
-    QList<std::u32string> keys;
-    for (const QString& path : kept) {
-        const QString key = lower_text(path);
-        const auto it = position.constFind(key);
-        if (it != position.constEnd()) {
-            collapsed[*it] = path;
-        } else {
-            position.insert(key, collapsed.size());
-            collapsed << path;
-            keys << code_points(key);
-        }
-    }
-    QList<int> order(collapsed.size());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+    // Sorted by the lowered path. On a case-insensitive file system "internal" and
+    // "Internal" are one folder walked twice: of paths that lower alike only the last
+    // spelling found is kept, on every platform alike (the stable sort keeps the order in
+    // which they were found, so it is the last of its run).
+    std::vector<int> order(std::size_t(kept.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
     QStringList sorted;
-    sorted.reserve(order.size());
-    for (int i : order)
-        sorted << collapsed[i];
+    sorted.reserve(kept.size());
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k + 1 < order.size() && keys[size_t(order[k])] == keys[size_t(order[k + 1])])
+            continue;
+        sorted << kept[order[k]];
+    }
     return sorted;
 }
 

@@ -297,6 +297,16 @@ QString trim_space(const QString& s)
 
 QString lower_text(const QString& s)
 {
+    // Below U+0100 lowering is one unit for one, by the table append_lower made: file
+    // names and most rule texts take this way, without two conversions and their copies.
+    if (!s.isEmpty() && text_core::is_latin1(s)) {
+        const std::array<char32_t, 256>& lower = text_core::latin1_lower();
+        QString lowered(s.size(), Qt::Uninitialized);
+        char16_t* w = reinterpret_cast<char16_t*>(lowered.data());
+        for (const QChar c : s)
+            *w++ = char16_t(lower[c.unicode()]);
+        return lowered;
+    }
     std::u32string lowered;
     text_core::append_lower(text_core::to_code_points(s), lowered);
     return text_core::from_code_points(lowered);
