@@ -234,25 +234,32 @@ NormalClass normal_class(const Latin1Table& table, char32_t c)
     return is_kept_in_normal_form(c) ? NormalClass::Kept : NormalClass::Dropped;
 }
 
-// Calls `unit` with text[begin..n) in order, code spans without their backticks. A
-// backtick directly followed by another one opens no span; the second may open one.
+// Calls `unit` with the unit at text[i], or, where a code span opens there, with the units
+// inside it; returns where the text goes on. A backtick directly followed by another one
+// opens no span; the second may open one.
+template <typename Unit, typename Fn>
+std::size_t unit_unquoted(const Unit* const text, const std::size_t i, const std::size_t n, Fn&& unit)
+{
+    if (text[i] != Unit('`')) {
+        unit(text[i]);
+        return i + 1;
+    }
+    const std::size_t close = std::size_t(std::find(text + i + 1, text + n, Unit('`')) - text);
+    if (close == n || close == i + 1) {
+        unit(text[i]);
+        return i + 1;
+    }
+    for (std::size_t k = i + 1; k < close; ++k)
+        unit(text[k]);
+    return close + 1;
+}
+
+// Calls `unit` with text[begin..n) in order, code spans without their backticks.
 template <typename Unit, typename Fn>
 void for_each_unit_unquoted(const Unit* const text, const std::size_t begin, const std::size_t n, Fn&& unit)
 {
-    for (std::size_t i = begin; i < n;) {
-        if (text[i] != Unit('`')) {
-            unit(text[i++]);
-            continue;
-        }
-        const std::size_t close = std::size_t(std::find(text + i + 1, text + n, Unit('`')) - text);
-        if (close == n || close == i + 1) {
-            unit(text[i++]);
-            continue;
-        }
-        for (std::size_t k = i + 1; k < close; ++k)
-            unit(text[k]);
-        i = close + 1;
-    }
+    for (std::size_t i = begin; i < n;)
+        i = unit_unquoted(text, i, n, unit);
 }
 
 // Cuts the form written into the first `size` characters of `out` to what lies between
@@ -374,7 +381,63 @@ void latin1_normal_form(const char16_t* const text, const std::size_t n, Out& ou
         w += ((step >> 8) & 1) | (space & ~in_space_run);
         in_space_run = space;
     };
-    for_each_unit_unquoted(text, begin, n, emit);
+    std::size_t i = begin;
+#ifdef __SSE2__
+    if constexpr (sizeof(OutChar) == 1) {
+        // Sixteen units at a time while they are letters, digits, the kept marks and single
+        // blanks: each then stands for itself or its lower case, and the form is the
+        // stretch itself. Up to the first unit that is anything else (a mark the form drops,
+        // a backtick, a second blank) the stretch is taken as it is, and that unit goes the
+        // way of all others. The form is never longer than what it was made of, so the
+        // sixteen bytes written always fit.
+        const __m128i zero = _mm_setzero_si128();
+        const auto within = [zero](__m128i bytes, unsigned char low, unsigned char high) {
+            const __m128i above_low = _mm_sub_epi8(bytes, _mm_set1_epi8(char(low)));
+            return _mm_cmpeq_epi8(_mm_subs_epu8(above_low, _mm_set1_epi8(char(high - low))), zero);
+        };
+        const auto is = [](__m128i bytes, unsigned char c) {
+            return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(char(c)));
+        };
+        while (i + 16 <= n) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8));
+            // Units beyond U+00FF turn into 0x00 or 0xFF here; the first is no unit taken,
+            // the second is told apart below.
+            const __m128i bytes = _mm_packus_epi16(first, second);
+            const __m128i blank = is(bytes, ' ');
+            const __m128i times_sign = is(bytes, 0xD7);
+            const __m128i upper = _mm_andnot_si128(
+                times_sign, _mm_or_si128(within(bytes, 'A', 'Z'), within(bytes, 0xC0, 0xDE)));
+            // "-./0-9:", "@A-Z", "a-z", the Latin-1 letters but × and ÷, the blank, "%", the backslash and
+            // "_".
+            __m128i taken = _mm_or_si128(_mm_or_si128(within(bytes, '-', ':'), within(bytes, '@', 'Z')),
+                                         _mm_or_si128(within(bytes, 'a', 'z'), within(bytes, 0xC0, 0xFF)));
+            taken = _mm_or_si128(taken, _mm_or_si128(_mm_or_si128(blank, is(bytes, '%')),
+                                                     _mm_or_si128(is(bytes, '\\'), is(bytes, '_'))));
+            taken = _mm_andnot_si128(_mm_or_si128(times_sign, is(bytes, 0xF7)), taken);
+            unsigned ok = unsigned(_mm_movemask_epi8(taken));
+            if constexpr (Beyond) {
+                const __m128i narrow = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_srli_epi16(first, 8), zero),
+                                                       _mm_cmpeq_epi16(_mm_srli_epi16(second, 8), zero));
+                ok &= unsigned(_mm_movemask_epi8(narrow));
+            }
+            const unsigned blanks = unsigned(_mm_movemask_epi8(blank));
+            const unsigned stop = (~ok & 0xFFFF) | (blanks & ((blanks << 1) | in_space_run));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(w),
+                             _mm_add_epi8(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20))));
+            const unsigned taken_units = stop ? unsigned(std::countr_zero(stop)) : 16;
+            w += taken_units;
+            i += taken_units;
+            if (taken_units > 0)
+                in_space_run = (blanks >> (taken_units - 1)) & 1;
+            // Most stops are a mark that is dropped: that takes no call.
+            if (taken_units < 16)
+                i = text[i] != u'`' ? (emit(text[i]), i + 1) : unit_unquoted(text, i, n, emit);
+        }
+    }
+#endif
+    while (i < n)
+        i = text[i] != u'`' ? (emit(text[i]), i + 1) : unit_unquoted(text, i, n, emit);
     keep_between_blanks(out, std::size_t(w - start));
 }
 
