@@ -3,6 +3,7 @@
 #include "app/json_io.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <iterator>
@@ -232,9 +233,16 @@ char* JsonStream::append_escaped(char* w, QStringView text)
                 _mm_or_si128(_mm_cmplt_epi16(units, below_blank),
                              _mm_xor_si128(_mm_cmpeq_epi16(_mm_subs_epu16(units, last_ascii), zero), _mm_set1_epi16(-1))),
                 _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)));
-            if (_mm_movemask_epi8(special) != 0)
-                break;
+            const unsigned stops = unsigned(_mm_movemask_epi8(special));
+            // The units before the first that needs the encoder are written as they are; the
+            // room made for the rest of the text (six bytes a unit) holds all eight stored.
             _mm_storel_epi64(reinterpret_cast<__m128i*>(w), _mm_packus_epi16(units, units));
+            if (stops != 0) {
+                const qsizetype plain = std::countr_zero(stops) / 2;
+                w += plain;
+                i += plain;
+                break;
+            }
             w += 8;
             i += 8;
         }
