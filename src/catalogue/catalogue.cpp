@@ -234,11 +234,18 @@ bool is_instruction_name(const QString& file_name);
 
 #ifdef Q_OS_UNIX
 // A file found in `folder` joins the project's files when its name is an instruction
-// file's and it is small enough; the name test first, as it needs no metadata call.
-void keep_if_instruction(const OpenFolder& folder, const FolderEntry& entry, const QString& path, QStringList& kept)
+// file's and it is small enough; the name test first, as it needs no metadata call. With
+// `sized_when_read`, a regular file is taken without asking for its size: the caller reads
+// it and leaves it out when it is too large (a metadata call a file saved).
+void keep_if_instruction(const OpenFolder& folder, const FolderEntry& entry, const QString& path,
+                         QStringList& kept, bool sized_when_read)
 {
     if (!is_instruction_name(entry.name))
         return;
+    if (sized_when_read && !entry.is_link) {
+        kept << path;
+        return;
+    }
     // Follows a link, like the size of the file it names; a dangling one is passed over.
     struct stat info;
     if (::fstatat(folder.fd(), entry.native.constData(), &info, 0) == 0 && info.st_size <= MAX_BYTES)
@@ -247,7 +254,8 @@ void keep_if_instruction(const OpenFolder& folder, const FolderEntry& entry, con
 
 // Top-down walk of one search folder: files from depths 0 to 3, skip folders and dot
 // folders dropped, links to folders never entered.
-void walk_search_folder(int parent, const QByteArray& native, const QString& folder, int depth, QStringList& kept)
+void walk_search_folder(int parent, const QByteArray& native, const QString& folder, int depth,
+                        QStringList& kept, bool sized_when_read)
 {
     if (depth >= 4)
         return;
@@ -260,15 +268,15 @@ void walk_search_folder(int parent, const QByteArray& native, const QString& fol
         } else if (entry.is_file) {
             // Pipes, sockets and devices are no instruction files, and reading a pipe would
             // block the start.
-            keep_if_instruction(dir, entry, join(folder, entry.name), kept);
+            keep_if_instruction(dir, entry, join(folder, entry.name), kept, sized_when_read);
         }
     }
     for (const FolderEntry& sub : subfolders)
-        walk_search_folder(dir.fd(), sub.native, join(folder, sub.name), depth + 1, kept);
+        walk_search_folder(dir.fd(), sub.native, join(folder, sub.name), depth + 1, kept, sized_when_read);
 }
 
 // The instruction files of one project folder, in the order they are found.
-QStringList project_files(const QString& project_path)
+QStringList project_files(const QString& project_path, bool sized_when_read)
 {
     QStringList kept;
     OpenFolder project(AT_FDCWD, QFile::encodeName(project_path));
@@ -277,7 +285,7 @@ QStringList project_files(const QString& project_path)
     const QList<FolderEntry> entries = project.entries();
     for (const FolderEntry& entry : entries)
         if (entry.is_file)
-            keep_if_instruction(project, entry, join(project_path, entry.name), kept);
+            keep_if_instruction(project, entry, join(project_path, entry.name), kept, sized_when_read);
     for (const QString& sub : SEARCH_SUBDIRS()) {
         // Asking the kernel for a folder the listing has under no spelling is wasted: most
         // projects have none of them. Any spelling is asked for, as a file system that
@@ -286,10 +294,15 @@ QStringList project_files(const QString& project_path)
                 return entry.is_dir && entry.name.compare(sub, Qt::CaseInsensitive) == 0;
             }))
             continue;
+        // A folder listed under this very spelling is one (its type came with the listing,
+        // a link's from the call that followed it); another spelling is asked for.
+        const bool listed = std::any_of(entries.cbegin(), entries.cend(), [&](const FolderEntry& entry) {
+            return entry.is_dir && entry.name == sub;
+        });
         const QByteArray native = QFile::encodeName(sub);
         struct stat info;
-        if (::fstatat(project.fd(), native.constData(), &info, 0) == 0 && S_ISDIR(info.st_mode))
-            walk_search_folder(project.fd(), native, join(project_path, sub), 0, kept);
+        if (listed || (::fstatat(project.fd(), native.constData(), &info, 0) == 0 && S_ISDIR(info.st_mode)))
+            walk_search_folder(project.fd(), native, join(project_path, sub), 0, kept, sized_when_read);
     }
     return kept;
 }
@@ -312,7 +325,7 @@ void walk_search_folder(const QString& folder, int depth, QStringList& candidate
         walk_search_folder(sub, depth + 1, candidates);
 }
 
-QStringList project_files(const QString& project_path)
+QStringList project_files(const QString& project_path, bool)
 {
     QStringList candidates;
     for (const FolderEntry& entry : folder_entries(project_path))
@@ -337,15 +350,23 @@ QStringList project_files(const QString& project_path)
 
 // read_text through one buffer per thread: a fresh buffer per file costs page faults
 // that take longer than the reading itself. Anything unusual takes the ordinary path,
-// which also reports the failure.
-QString read_text_reusing(const QString& path, const std::function<bool(QByteArrayView)>& decode = {})
+// which also reports the failure. A regular file over MAX_BYTES is not read: `too_large`
+// is then set and the text is empty.
+QString read_text_reusing(const QString& path, bool& too_large,
+                          const std::function<bool(QByteArrayView)>& decode = {})
 {
+    too_large = false;
 #ifdef Q_OS_UNIX
     thread_local QByteArray buffer;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0) {
         struct stat info;
         bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+        if (ok && info.st_size > MAX_BYTES) {
+            ::close(fd);
+            too_large = true;
+            return QString();
+        }
         qsizetype size = 0;
         if (ok) {
             // One byte more than the file holds, so the end shows without a second call
@@ -432,7 +453,11 @@ QString _kind(const QString& path)
     return QStringLiteral("Anweisung");
 }
 
-QStringList discover_project_paths(const QString& root)
+namespace {
+
+// discover_project_paths; with `sized_when_read`, the caller leaves out files that are too
+// large as it reads them (read_text_reusing tells).
+QStringList discovered_paths(const QString& root, bool sized_when_read)
 {
     const QString base = platform::native_path(root);
     QStringList projects;
@@ -453,7 +478,7 @@ QStringList discover_project_paths(const QString& root)
         projects.size(), 8,
         [&](qsizetype i) {
             Found& item = found[std::size_t(i)];
-            item.paths = project_files(projects[i]);
+            item.paths = project_files(projects[i], sized_when_read);
             item.keys.reserve(std::size_t(item.paths.size()));
             for (const QString& path : item.paths) {
                 // The code points of lower_text(path), without the string between.
@@ -484,6 +509,13 @@ QStringList discover_project_paths(const QString& root)
         sorted << kept[order[k]];
     }
     return sorted;
+}
+
+}  // namespace
+
+QStringList discover_project_paths(const QString& root)
+{
+    return discovered_paths(root, false);
 }
 
 int Catalogue::index_of(const QString& path) const
@@ -657,7 +689,7 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
     // central index stands, and takes almost all of a refresh, so it is spread over the
     // cores; appending stays in catalogue order on this thread, so the result is the same
     // as a sequential build.
-    const QStringList paths = discover_project_paths(root);
+    const QStringList paths = discovered_paths(root, true);
     const CentralLookup central(full ? catalogue.central_index : QSet<QString>());
     if (visitor.start)
         visitor.start(catalogue.records, paths.size());
@@ -676,13 +708,21 @@ bool _build_data(Catalogue& catalogue, const QString& root, CatalogueContent con
                 return;
             }
             QString text;
+            bool too_large = false;
+            bool unreadable = false;
             try {
                 if (visitor.wants_text)
-                    text = read_text_reusing(
-                        paths[i], [&](QByteArrayView bytes) { return visitor.wants_text(i, bytes); });
+                    text = read_text_reusing(paths[i], too_large, [&](QByteArrayView bytes) {
+                        return visitor.wants_text(i, bytes);
+                    });
                 else
-                    text = read_text_reusing(paths[i]);
+                    text = read_text_reusing(paths[i], too_large);
             } catch (const FileError&) {
+                unreadable = true;
+            }
+            // A file too large was found without its size asked for; it is left out as
+            // discovery leaves it out elsewhere.
+            if (unreadable || too_large) {
                 if (visitor.visit)
                     visitor.visit(i, nullptr);
                 return;

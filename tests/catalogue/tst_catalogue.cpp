@@ -83,10 +83,23 @@ private Q_SLOTS:
         root.write("big/over-anweisung.md", QByteArray(250001, 'a'));
         root.mkdir("leer");
         root.mkdir("p/arbeitsregeln.md");  // a folder named like a file
-        QCOMPARE(relative(root, discover_project_paths(root.path())),
-                 (QStringList{".git/anweisung.md", "app-x/AGENTS.md", "app/_internal/x-anweisung.txt",
-                              "app/AGENTS.md", "app/docs/a/b/c/anweisung.md", "big/exact-anweisung.md",
-                              "build/AGENTS.md"}));
+        const QStringList expected{".git/anweisung.md",
+                                   "app-x/AGENTS.md",
+                                   "app/_internal/x-anweisung.txt",
+                                   "app/AGENTS.md",
+                                   "app/docs/a/b/c/anweisung.md",
+                                   "big/exact-anweisung.md",
+                                   "build/AGENTS.md"};
+        QCOMPARE(relative(root, discover_project_paths(root.path())), expected);
+        // A build reads its files without asking for their sizes first, and must still leave
+        // out the one that is too large, whatever it fills in.
+        for (const CatalogueContent content :
+             {CatalogueContent::Full, CatalogueContent::Deferred, CatalogueContent::TextsOnly}) {
+            QStringList built;
+            for (const InstructionRecord& record : build_catalogue(root.path(), content).records)
+                built << record.path;
+            QCOMPARE(relative(root, built), QStringList{"AGENTS.md"} + expected);
+        }
     }
 
     void mixed_case_folders_collapse_to_last_found()
