@@ -464,15 +464,35 @@ QStringList discovered_paths(const QString& root, bool sized_when_read)
     for (const FolderEntry& project : folder_entries(root))
         if (project.is_dir)
             projects << join(base, project.name);
-    // Projects are independent and listing them is mostly waiting on the kernel, so they
-    // are examined on all cores, each with the sort keys of its files; their files are
-    // gathered in folder order.
+
+    // The result is sorted by the lowered path. On a case-insensitive file system
+    // "internal" and "Internal" are one folder walked twice: of paths that lower alike only
+    // the last spelling found is kept, on every platform alike.
     struct Found {
         QStringList paths;
         std::vector<std::u32string> keys;
     };
-    QStringList kept;
-    std::vector<std::u32string> keys;
+    // Sorts `found` by its keys, keeping the last found of equal ones (a stable sort keeps
+    // them in the order found, so it is the last of its run).
+    const auto sort_found = [](Found& found) {
+        std::vector<int> order(found.keys.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return found.keys[size_t(a)] < found.keys[size_t(b)]; });
+        Found sorted;
+        sorted.paths.reserve(found.paths.size());
+        sorted.keys.reserve(found.keys.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            if (k + 1 < order.size() && found.keys[size_t(order[k])] == found.keys[size_t(order[k + 1])])
+                continue;
+            sorted.paths << found.paths[order[k]];
+            sorted.keys.push_back(std::move(found.keys[size_t(order[k])]));
+        }
+        found = std::move(sorted);
+    };
+
+    // Projects are independent and listing them is mostly waiting on the kernel, so they
+    // are examined on all cores, and each sorts its own files.
     std::vector<Found> found(std::size_t(projects.size()));
     compute_in_order(
         projects.size(), 8,
@@ -485,30 +505,36 @@ QStringList discovered_paths(const QString& root, bool sized_when_read)
                 std::u32string& key = item.keys.emplace_back();
                 text_core::append_lower(QStringView(path), key);
             }
+            sort_found(item);
         },
-        [&](qsizetype i) {
-            Found& item = found[std::size_t(i)];
-            kept << item.paths;
-            std::move(item.keys.begin(), item.keys.end(), std::back_inserter(keys));
-            item = Found();
-        });
+        [](qsizetype) {});
 
-    // Sorted by the lowered path. On a case-insensitive file system "internal" and
-    // "Internal" are one folder walked twice: of paths that lower alike only the last
-    // spelling found is kept, on every platform alike (the stable sort keeps the order in
-    // which they were found, so it is the last of its run).
-    std::vector<int> order(std::size_t(kept.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-    QStringList sorted;
-    sorted.reserve(kept.size());
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        if (k + 1 < order.size() && keys[size_t(order[k])] == keys[size_t(order[k + 1])])
-            continue;
-        sorted << kept[order[k]];
+    // All paths of a project begin with its lowered folder and a separator, which no other
+    // project's do, unless two project folders lower alike: so the projects' files follow
+    // each other in the order of those beginnings, each project's files as sorted.
+    std::vector<std::u32string> starts(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i)
+        text_core::append_lower(QStringView(join(projects[qsizetype(i)], QString())), starts[i]);
+    std::vector<int> by_start(found.size());
+    std::iota(by_start.begin(), by_start.end(), 0);
+    std::sort(by_start.begin(), by_start.end(),
+              [&](int a, int b) { return starts[size_t(a)] < starts[size_t(b)]; });
+    const bool apart = std::adjacent_find(by_start.begin(), by_start.end(), [&](int a, int b) {
+                           return starts[size_t(a)] == starts[size_t(b)];
+                       }) == by_start.end();
+    Found all;
+    if (apart) {
+        for (const int i : by_start)
+            all.paths << found[size_t(i)].paths;
+        return all.paths;
     }
-    return sorted;
+    // Two project folders lower alike: all files are sorted together, in the order found.
+    for (Found& item : found) {
+        all.paths << item.paths;
+        std::move(item.keys.begin(), item.keys.end(), std::back_inserter(all.keys));
+    }
+    sort_found(all);
+    return all.paths;
 }
 
 }  // namespace

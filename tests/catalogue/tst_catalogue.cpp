@@ -157,6 +157,41 @@ private Q_SLOTS:
         QCOMPARE(relative(root, discover_project_paths(root.path())), expected);
     }
 
+    void projects_interleave_as_their_paths_sort_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QStringList>("expected");
+        // "a-b/" sorts before "a/" ('-' is below the separator), though "a" sorts first as a
+        // folder name; "a.b" and "a0" sort after it ('.' and '0' are above).
+        QTest::newRow("separator between names")
+            << QStringList{"a/AGENTS.md", "a/docs/x-anweisung.md", "a-b/AGENTS.md", "a.b/AGENTS.md",
+                           "a0/AGENTS.md"}
+            << QStringList{"a-b/AGENTS.md", "a.b/AGENTS.md", "a/AGENTS.md", "a/docs/x-anweisung.md",
+                           "a0/AGENTS.md"};
+        // Two project folders that lower alike: their files sort together, and of files that
+        // lower alike the one found last (in the later folder) stays.
+        QTest::newRow("folders that lower alike")
+            << QStringList{"Proj/AGENTS.md", "Proj/b-anweisung.md",      "proj/a-anweisung.md",
+                           "proj/agents.md", "proj/docs/c-anweisung.md", "proj-x/AGENTS.md"}
+            << QStringList{"proj-x/AGENTS.md", "proj/a-anweisung.md", "proj/agents.md", "Proj/b-anweisung.md",
+                           "proj/docs/c-anweisung.md"};
+    }
+
+    void projects_interleave_as_their_paths_sort()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, expected);
+        TempRoot root;
+        for (const QString& file : files)
+            root.write(file, "x");
+        QCOMPARE(relative(root, discover_project_paths(root.path())), expected);
+        QStringList built;
+        for (const InstructionRecord& record :
+             build_catalogue(root.path(), CatalogueContent::TextsOnly).records)
+            built << record.path;
+        QCOMPARE(relative(root, built), expected);
+    }
+
     void links_to_folders_at_the_top_are_followed()
     {
         // Only the walk below a search folder leaves links to folders alone; a linked project
