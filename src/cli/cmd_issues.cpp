@@ -21,7 +21,7 @@ int run_issues(Context& ctx)
     if (format == QLatin1String("sarif"))
         print_json(ctx, issues_sarif(issues, catalogue.records, ctx.root));
     else
-        print_json(ctx, json_array(issues, issue_to_json));
+        write_issues_json(issues, [&ctx](const QByteArray& bytes) { ctx.write_out(bytes); });
     return EXIT_OK;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ordered_work.h"
 #include "app/settings.h"
+#include "catalogue/json_stream.h"
 #include "catalogue/text.h"
 #include "catalogue/text_core.h"
 
@@ -812,6 +813,50 @@ ordered_json issue_to_json(const ContradictionIssue& issue)
     object["section_body"] = to_std(issue.section_body);
     object["note_body"] = to_std(issue.note_body);
     return object;
+}
+
+void write_issues_json(const QList<ContradictionIssue>& issues,
+                       const std::function<void(const QByteArray&)>& write)
+{
+    JsonStream json(write);
+    const auto list = [&json](const QStringList& items) {
+        json.begin_array();
+        for (const QString& item : items)
+            json.value(item);
+        json.end_array();
+    };
+    json.begin_array();
+    for (const ContradictionIssue& issue : issues) {
+        // The members in the order of issue_to_json.
+        json.begin_object();
+        for (const auto& [name, text] : {std::pair{"id", &issue.id},
+                                         {"kind", &issue.kind},
+                                         {"scope", &issue.scope},
+                                         {"title", &issue.title},
+                                         {"side_a", &issue.side_a},
+                                         {"side_b", &issue.side_b}}) {
+            json.key(name);
+            json.value(*text);
+        }
+        json.key("evidence");
+        list(issue.evidence);
+        for (const auto& [name, text] :
+             {std::pair{"recommendation", &issue.recommendation}, {"action", &issue.action}}) {
+            json.key(name);
+            json.value(*text);
+        }
+        json.key("target_paths");
+        list(issue.target_paths);
+        for (const auto& [name, text] : {std::pair{"section_heading", &issue.section_heading},
+                                         {"section_body", &issue.section_body},
+                                         {"note_body", &issue.note_body}}) {
+            json.key(name);
+            json.value(*text);
+        }
+        json.end_object();
+    }
+    json.end_array();
+    json.finish("\n");
 }
 
 }  // namespace leitkern

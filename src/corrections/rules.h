@@ -95,5 +95,9 @@ private:
 
 // The thirteen fields in their order, as the command line prints them.
 ordered_json issue_to_json(const ContradictionIssue& issue);
+// The issues as dump_json writes the array of issue_to_json, and one line end, handed to
+// `write` in pieces: the CLI's answer without a document tree of it.
+void write_issues_json(const QList<ContradictionIssue>& issues,
+                       const std::function<void(const QByteArray&)>& write);
 
 }  // namespace leitkern

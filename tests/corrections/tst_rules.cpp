@@ -119,6 +119,7 @@ private Q_SLOTS:
     void clashing_ids_get_suffixes();
     void evaluation_is_repeatable();
     void json_has_thirteen_fields_in_order();
+    void streamed_json_is_the_dumped_json();
 };
 
 void TestRules::contains_lowered_data()
@@ -713,6 +714,29 @@ void TestRules::json_has_thirteen_fields_in_order()
     QVERIFY(json["evidence"].is_array());
     QVERIFY(json["target_paths"].is_array());
     QCOMPARE(QString::fromStdString(json["title"].get<std::string>()), issue.title);
+}
+
+void TestRules::streamed_json_is_the_dumped_json()
+{
+    // Whatever the issues hold (no issues, empty lists, quotes, controls, text beyond
+    // Latin-1 and beyond the Basic Multilingual Plane), the stream writes what the CLI
+    // wrote as a document.
+    QList<ContradictionIssue> issues = build_contradiction_issues(firing_centrals(), ROOT_DIR);
+    QVERIFY(!issues.isEmpty());
+    ContradictionIssue odd = issues.first();
+    odd.title = QStringLiteral("\"Zitat\" \\ Tab\t Ende\x01 \u00e4\u201e") + QString::fromUcs4(U"\U0001F600");
+    odd.evidence = {};
+    odd.target_paths = {QStringLiteral("C:\\Pfad\\AGENTS.md"), QString()};
+    odd.note_body = QString();
+    issues << odd;
+    for (const QList<ContradictionIssue>& list : {QList<ContradictionIssue>{}, issues}) {
+        QByteArray streamed;
+        write_issues_json(list, [&](const QByteArray& piece) { streamed += piece; });
+        ordered_json array = ordered_json::array();
+        for (const ContradictionIssue& issue : list)
+            array.push_back(issue_to_json(issue));
+        QCOMPARE(QString::fromUtf8(streamed), dump_json(array) + QLatin1Char('\n'));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestRules)
