@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 #include "cli/context.h"
 
+#include "app/ordered_work.h"
 #include "repetitions/repeat_report.h"
 #include "repetitions/repetitions.h"
 
@@ -37,18 +38,30 @@ int run_repeats(Context& ctx)
                 QStringLiteral("--kind erwartet repeated, central oder meaning, nicht %1.").arg(ctx.kind)};
     }
 
-    // Only the rows asked for are made; the JSON names no line's text.
+    // Only the rows asked for are made; the JSON names no line's text, and no report lists
+    // the lines of a group's members apart.
     if (kind) {
         options.by_wording = *kind != RepeatKind::Meaning;
         options.by_meaning = *kind == RepeatKind::Meaning;
     }
     options.occurrence_texts = format != QLatin1String("json");
+    options.member_occurrences = false;
     QList<RepeatRow> rows = repeat_rows(ctx.catalogue(), options);
     if (kind)
         rows.removeIf([&](const RepeatRow& row) { return row.kind != *kind; });
     write_repeats_report(rows, format, ctx.lang, [&ctx](const QByteArray& bytes) { ctx.write_out(bytes); });
     if (format == QLatin1String("json"))
         ctx.write_out("\n");
+    // A large root's rows hold a million occurrences, whose freeing keeps a core busy for a
+    // tenth of a second: they are freed on all cores.
+    RepeatRow* const freed = rows.data();
+    constexpr qsizetype RUN = 1024;
+    compute_in_order((rows.size() + RUN - 1) / RUN, 1,
+                     [&](qsizetype r) {
+                         for (qsizetype i = r * RUN; i < std::min(rows.size(), (r + 1) * RUN); ++i)
+                             freed[i] = RepeatRow();
+                     },
+                     [](qsizetype) {});
     return EXIT_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "repetitions/repeat_report.h"
 
+#include "app/ordered_work.h"
 #include "app/platform.h"
 #include "catalogue/json_stream.h"
 #include "catalogue/text.h"
@@ -7,7 +8,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace leitkern {
 
@@ -39,50 +43,73 @@ QStringList headers(const QString& lang)
 
 }  // namespace
 
+namespace {
+
+void write_row(JsonStream& json, const RepeatRow& row)
+{
+    json.begin_object();
+    json.key("id");
+    json.value(row.id);
+    json.key("kind");
+    json.value(repeat_kind_name(row.kind));
+    json.key("wording");
+    json.value(row.wording);
+    json.key("projects");
+    json.value(static_cast<long long>(row.projects));
+    json.key("occurrences");
+    json.begin_array();
+    for (const RepeatOccurrence& o : row.occurrences)
+        json.object({{"path", path_to_json(o.path)}, {"line", static_cast<long long>(o.line)}});
+    json.end_array();
+    if (row.kind == RepeatKind::Meaning) {
+        json.key("members");
+        json.begin_array();
+        for (const RepeatMember& m : row.members) {
+            json.begin_object();
+            json.key("wording");
+            json.value(m.wording);
+            json.key("similarity");
+            json.value(m.similarity);
+            json.key("projects");
+            json.value(static_cast<long long>(m.projects));
+            json.end_object();
+        }
+        json.end_array();
+    }
+    json.end_object();
+}
+
+}  // namespace
+
 void write_repeats_json(const QList<RepeatRow>& rows, const std::function<void(const QByteArray&)>& write)
 {
     // The layout's line feeds become the platform's line ends, as encode_text makes them;
     // line feeds inside strings are escaped and stay as they are.
     const QByteArray line_end = platform::native_line_end().toUtf8();
-    JsonStream json([&](const QByteArray& bytes) {
+    const auto out = [&](const QByteArray& bytes) {
         if (line_end == "\n")
             write(bytes);
         else
             write(QByteArray(bytes).replace('\n', line_end));
-    });
-    json.begin_array();
-    for (const RepeatRow& row : rows) {
-        json.begin_object();
-        json.key("id");
-        json.value(row.id);
-        json.key("kind");
-        json.value(repeat_kind_name(row.kind));
-        json.key("wording");
-        json.value(row.wording);
-        json.key("projects");
-        json.value(static_cast<long long>(row.projects));
-        json.key("occurrences");
-        json.begin_array();
-        for (const RepeatOccurrence& o : row.occurrences)
-            json.object({{"path", path_to_json(o.path)}, {"line", static_cast<long long>(o.line)}});
-        json.end_array();
-        if (row.kind == RepeatKind::Meaning) {
-            json.key("members");
-            json.begin_array();
-            for (const RepeatMember& m : row.members) {
-                json.begin_object();
-                json.key("wording");
-                json.value(m.wording);
-                json.key("similarity");
-                json.value(m.similarity);
-                json.key("projects");
-                json.value(static_cast<long long>(m.projects));
-                json.end_object();
-            }
-            json.end_array();
-        }
-        json.end_object();
-    }
+    };
+    // A large root's report holds a million occurrences: runs of rows are written on all
+    // cores, each as the continuation of the array after the rows before it, and handed on
+    // in order.
+    constexpr qsizetype RUN = 256;
+    const qsizetype runs = (rows.size() + RUN - 1) / RUN;
+    std::vector<QByteArray> written(static_cast<std::size_t>(runs));
+    out(QByteArrayLiteral("["));
+    compute_in_order(
+        runs, 1,
+        [&](qsizetype r) {
+            QByteArray& piece = written[static_cast<std::size_t>(r)];
+            JsonStream json([&piece](const QByteArray& bytes) { piece += bytes; }, r * RUN);
+            for (qsizetype i = r * RUN; i < std::min(rows.size(), (r + 1) * RUN); ++i)
+                write_row(json, rows[i]);
+            json.finish();
+        },
+        [&](qsizetype r) { out(std::exchange(written[static_cast<std::size_t>(r)], {})); });
+    JsonStream json(out, rows.size());
     json.end_array();
     json.finish();
 }

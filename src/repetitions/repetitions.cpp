@@ -354,9 +354,12 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
         for (const MeaningMember& member : group.members) {
             const Wording& w = wordings[size_t(input_wording[size_t(member.input)])];
             projects.insert(projects.end(), w.projects_begin, w.projects_end);
-            QList<RepeatOccurrence> member_occurrences = occurrences.of(w);
-            for (RepeatOccurrence& o : member_occurrences)
-                o.similarity = member.similarity;
+            QList<RepeatOccurrence> member_occurrences;
+            if (options.member_occurrences) {
+                member_occurrences = occurrences.of(w);
+                for (RepeatOccurrence& o : member_occurrences)
+                    o.similarity = member.similarity;
+            }
             for (const Place* place = w.places_begin; place != w.places_end; ++place)
                 places.emplace_back(*place, member.similarity);
             members << RepeatMember{w.normalized, member.similarity, w.project_count(), member_occurrences};

@@ -61,6 +61,10 @@ struct RepeatOptions {
     // Whether occurrences carry the text of their line; a report of paths and line numbers
     // saves a string for each of a large root's million lines.
     bool occurrence_texts = true;
+    // Whether the members of a "same meaning" row list their own occurrences (the window
+    // and the lift offer a member's most common text); reports name members without them,
+    // and a large root's groups hold a quarter of a million lines.
+    bool member_occurrences = true;
     // Called once, on the thread that runs the analysis, with the rows by wording in their
     // final order as soon as they are made, before the grouping by meaning: a window can
     // show them early. Not called without rows by wording or when rows by meaning are

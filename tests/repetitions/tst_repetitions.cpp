@@ -194,6 +194,14 @@ private Q_SLOTS:
         RepeatOptions no_texts = options;
         no_texts.occurrence_texts = false;
         QVERIFY(repeat_rows(catalogue, no_texts) == textless);
+        // Without the members' own lines, the rows lose those and nothing else.
+        QList<RepeatRow> memberless = rows;
+        for (RepeatRow& row : memberless)
+            for (RepeatMember& member : row.members)
+                member.occurrences.clear();
+        RepeatOptions no_member_lines = options;
+        no_member_lines.member_occurrences = false;
+        QVERIFY(repeat_rows(catalogue, no_member_lines) == memberless);
         // The rows by wording handed over early are the final ones of that sort, once; a
         // caller that asks for them alone gets them as the answer instead.
         QList<QList<RepeatRow>> early;
