@@ -64,7 +64,7 @@ def main():
         ("`leitkern-cli audit` (json)", ["audit", "--format", "json"]),
     ]:
         seconds, mb = best([cli, *args, "--root", root], runs)
-        print(f"| {label} | {seconds:.2f} s | {seconds / read_s:.1f}x | {mb:.0f} MB |")
+        print(f"| {label} | {seconds:.3f} s | {seconds / read_s:.1f}x | {mb:.0f} MB |")
 
     contrast = output_of([os.path.join(bin_dir, "bench_contrast"), "--rounds", str(runs), "--no-generated", root])
     times = [float(m) for m in re.findall(r"^\s*([0-9.]+) ms", contrast, re.M)]
@@ -79,7 +79,7 @@ def main():
     if build:
         seconds = float(build.group(1)) / 1000.0
         memory = f"{float(peak.group(1)):.0f} MB" if peak else ""
-        print(f"| catalogue build in the window (`bench_catalogue`) | {seconds:.2f} s | {seconds / read_s:.1f}x | {memory} |")
+        print(f"| catalogue build in the window (`bench_catalogue`) | {seconds:.3f} s | {seconds / read_s:.1f}x | {memory} |")
     return 0
 
 
