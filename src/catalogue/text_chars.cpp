@@ -4,6 +4,7 @@
 
 #include <QChar>
 
+#include <algorithm>
 #include <string>
 
 namespace leitkern {
@@ -297,15 +298,47 @@ QString trim_space(const QString& s)
 
 QString lower_text(const QString& s)
 {
-    // Below U+0100 lowering is one unit for one, by the table append_lower made: file
-    // names and most rule texts take this way, without two conversions and their copies.
-    if (!s.isEmpty() && text_core::is_latin1(s)) {
+    // Without the dotted capital I and the capital sigma, lowering is one character for one
+    // and needs no context: file names and nearly all rule texts (with their quotation
+    // marks, dashes, arrows and the odd emoji beyond Latin-1) are lowered here in one pass,
+    // without the two conversions and copies of the general way; below U+0100 by the table
+    // append_lower made. A lone surrogate becomes U+FFFD, as in the code points the general
+    // way takes.
+    if (!s.isEmpty() && std::none_of(s.cbegin(), s.cend(), [](QChar c) {
+            return c.unicode() == CAPITAL_I_WITH_DOT || c.unicode() == CAPITAL_SIGMA;
+        })) {
         const std::array<char32_t, 256>& lower = text_core::latin1_lower();
-        QString lowered(s.size(), Qt::Uninitialized);
-        char16_t* w = reinterpret_cast<char16_t*>(lowered.data());
-        for (const QChar c : s)
-            *w++ = char16_t(lower[c.unicode()]);
-        return lowered;
+        const char16_t* const units = reinterpret_cast<const char16_t*>(s.constData());
+        const qsizetype n = s.size();
+        // A character never lowers to more units than it has, but may to fewer.
+        QString lowered(n, Qt::Uninitialized);
+        char16_t* const first = reinterpret_cast<char16_t*>(lowered.data());
+        char16_t* w = first;
+        bool one_for_one = true;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = units[i];
+            if (c < 0x100) {
+                *w++ = char16_t(lower[c]);
+            } else if (!QChar::isSurrogate(c)) {
+                const char32_t low = QChar::toLower(char32_t(c));
+                one_for_one = one_for_one && low < 0x10000;
+                *w++ = char16_t(low);
+            } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
+                const char32_t low = QChar::toLower(QChar::surrogateToUcs4(c, units[++i]));
+                if (low < 0x10000) {
+                    *w++ = char16_t(low);
+                } else {
+                    *w++ = QChar::highSurrogate(low);
+                    *w++ = QChar::lowSurrogate(low);
+                }
+            } else {
+                *w++ = char16_t(QChar::ReplacementCharacter);
+            }
+        }
+        if (one_for_one) {
+            lowered.truncate(w - first);
+            return lowered;
+        }
     }
     std::u32string lowered;
     text_core::append_lower(text_core::to_code_points(s), lowered);

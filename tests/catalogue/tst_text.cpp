@@ -372,6 +372,28 @@ private Q_SLOTS:
         QCOMPARE(leitkern::lower_text(text), expected);
     }
 
+    void lower_text_agrees_with_lowering_code_points()
+    {
+        // Text without dotted capital I and capital sigma is lowered a character at a time;
+        // for every character of the first three planes, beside ASCII and Latin-1 letters,
+        // and for lone surrogates, that must be what lowering its code points gives.
+        QStringList texts;
+        for (char32_t c = 0x100; c < 0x30000; ++c) {
+            if (!QChar::isSurrogate(c))
+                texts << u"Ab\u00C4"_qs + QString::fromUcs4(&c, 1) + u"Z"_qs;
+        }
+        const auto unit = [](char16_t u) { return QString(QChar(u)); };
+        texts << u"a"_qs + unit(0xD800) + u"b"_qs << u"a"_qs + unit(0xDC00) << unit(0xDBFF)
+              << u"x"_qs + unit(0xD801) << unit(0xDC01) + cp(0x10400)
+              << unit(0xD801) + unit(0xD801) + unit(0xDC00);
+        for (const QString& text : texts) {
+            std::u32string expected;
+            leitkern::text_core::append_lower(leitkern::text_core::to_code_points(text), expected);
+            QVERIFY2(leitkern::lower_text(text) == leitkern::text_core::from_code_points(expected),
+                     qPrintable(text.toUtf8().toHex()));
+        }
+    }
+
     void html_unescape_data()
     {
         QTest::addColumn<QString>("text");
