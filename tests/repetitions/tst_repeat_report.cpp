@@ -1,5 +1,8 @@
 #include "repetitions/repeat_report.h"
 
+#include "app/json_io.h"
+#include "app/platform.h"
+#include "catalogue/text.h"
 #include "contrast/audit.h"
 
 #include <QStringDecoder>
@@ -143,6 +146,50 @@ private Q_SLOTS:
             QCOMPARE(QString::fromUtf8(whole), expected_csv);
         if (format == "html")
             QCOMPARE(QString::fromUtf8(whole).count("<li>"), 30000);
+    }
+
+    // Rows are written in runs on several threads and joined: however many rows there are
+    // (none, fewer than a run, several runs and a part), the report is the document the
+    // JSON library writes of them.
+    void json_of_many_rows_is_the_document_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::newRow("none") << 0;
+        QTest::newRow("one") << 1;
+        QTest::newRow("several runs and a part") << 1000;
+    }
+    void json_of_many_rows_is_the_document()
+    {
+        QFETCH(int, count);
+        const QList<RepeatRow> sample = sample_rows();
+        QList<RepeatRow> rows;
+        for (int k = 0; k < count; ++k) {
+            RepeatRow row = sample[k % 2];
+            row.wording += QString::number(k);
+            row.projects = k % 5 + 2;
+            rows << row;
+        }
+        ordered_json document = ordered_json::array();
+        for (const RepeatRow& row : rows) {
+            ordered_json item = ordered_json::object();
+            item["id"] = to_std(row.id);
+            item["kind"] = to_std(repeat_kind_name(row.kind));
+            item["wording"] = to_std(row.wording);
+            item["projects"] = row.projects;
+            item["occurrences"] = ordered_json::array();
+            for (const RepeatOccurrence& o : row.occurrences)
+                item["occurrences"].push_back({{"path", to_std(path_to_json(o.path))}, {"line", o.line}});
+            if (row.kind == RepeatKind::Meaning) {
+                item["members"] = ordered_json::array();
+                for (const RepeatMember& m : row.members)
+                    item["members"].push_back({{"wording", to_std(m.wording)},
+                                               {"similarity", m.similarity},
+                                               {"projects", m.projects}});
+            }
+            document.push_back(std::move(item));
+        }
+        QCOMPARE(QString::fromUtf8(repeats_json(rows)),
+                 dump_json(document).replace(QLatin1Char('\n'), platform::native_line_end()));
     }
 };
 
