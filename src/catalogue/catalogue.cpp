@@ -522,13 +522,14 @@ QStringList discovered_paths(const QString& root, bool sized_when_read)
     const bool apart = std::adjacent_find(by_start.begin(), by_start.end(), [&](int a, int b) {
                            return starts[size_t(a)] == starts[size_t(b)];
                        }) == by_start.end();
-    Found all;
     if (apart) {
+        QStringList sorted;
         for (const int i : by_start)
-            all.paths << found[size_t(i)].paths;
-        return all.paths;
+            sorted << found[size_t(i)].paths;
+        return sorted;
     }
     // Two project folders lower alike: all files are sorted together, in the order found.
+    Found all;
     for (Found& item : found) {
         all.paths << item.paths;
         std::move(item.keys.begin(), item.keys.end(), std::back_inserter(all.keys));

@@ -819,7 +819,12 @@ void write_issues_json(const QList<ContradictionIssue>& issues,
                        const std::function<void(const QByteArray&)>& write)
 {
     JsonStream json(write);
-    const auto list = [&json](const QStringList& items) {
+    const auto text = [&json](std::string_view name, const QString& value) {
+        json.key(name);
+        json.value(value);
+    };
+    const auto list = [&json](std::string_view name, const QStringList& items) {
+        json.key(name);
         json.begin_array();
         for (const QString& item : items)
             json.value(item);
@@ -829,30 +834,19 @@ void write_issues_json(const QList<ContradictionIssue>& issues,
     for (const ContradictionIssue& issue : issues) {
         // The members in the order of issue_to_json.
         json.begin_object();
-        for (const auto& [name, text] : {std::pair{"id", &issue.id},
-                                         {"kind", &issue.kind},
-                                         {"scope", &issue.scope},
-                                         {"title", &issue.title},
-                                         {"side_a", &issue.side_a},
-                                         {"side_b", &issue.side_b}}) {
-            json.key(name);
-            json.value(*text);
-        }
-        json.key("evidence");
-        list(issue.evidence);
-        for (const auto& [name, text] :
-             {std::pair{"recommendation", &issue.recommendation}, {"action", &issue.action}}) {
-            json.key(name);
-            json.value(*text);
-        }
-        json.key("target_paths");
-        list(issue.target_paths);
-        for (const auto& [name, text] : {std::pair{"section_heading", &issue.section_heading},
-                                         {"section_body", &issue.section_body},
-                                         {"note_body", &issue.note_body}}) {
-            json.key(name);
-            json.value(*text);
-        }
+        text("id", issue.id);
+        text("kind", issue.kind);
+        text("scope", issue.scope);
+        text("title", issue.title);
+        text("side_a", issue.side_a);
+        text("side_b", issue.side_b);
+        list("evidence", issue.evidence);
+        text("recommendation", issue.recommendation);
+        text("action", issue.action);
+        list("target_paths", issue.target_paths);
+        text("section_heading", issue.section_heading);
+        text("section_body", issue.section_body);
+        text("note_body", issue.note_body);
         json.end_object();
     }
     json.end_array();

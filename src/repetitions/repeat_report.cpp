@@ -41,9 +41,13 @@ QStringList headers(const QString& lang)
             QStringLiteral("Occurrences")};
 }
 
-}  // namespace
-
-namespace {
+// Hands what `report` writes to a whole array of bytes.
+QByteArray collected(const std::function<void(const std::function<void(const QByteArray&)>&)>& report)
+{
+    QByteArray out;
+    report([&](const QByteArray& bytes) { out += bytes; });
+    return out;
+}
 
 void write_row(JsonStream& json, const RepeatRow& row)
 {
@@ -116,9 +120,7 @@ void write_repeats_json(const QList<RepeatRow>& rows, const std::function<void(c
 
 QByteArray repeats_json(const QList<RepeatRow>& rows)
 {
-    QByteArray out;
-    write_repeats_json(rows, [&](const QByteArray& bytes) { out += bytes; });
-    return out;
+    return collected([&](const auto& write) { write_repeats_json(rows, write); });
 }
 
 namespace {
@@ -252,13 +254,6 @@ void write_html(const QList<RepeatRow>& rows, const QString& lang,
     }
     out += QLatin1String("</tbody></table></html>");
     pieces.flush();
-}
-
-QByteArray collected(const std::function<void(const std::function<void(const QByteArray&)>&)>& report)
-{
-    QByteArray out;
-    report([&](const QByteArray& bytes) { out += bytes; });
-    return out;
 }
 
 }  // namespace
