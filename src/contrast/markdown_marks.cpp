@@ -3,6 +3,8 @@
 #include "catalogue/text.h"
 #include "catalogue/text_core.h"
 
+#include <bit>
+
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -21,6 +23,41 @@ template <typename S> size_t skip_space(const S& s, size_t i)
     while (i < s.size() && text_core::space(s[i]))
         ++i;
     return i;
+}
+
+// Where `part` (one unit or two) first stands in `s` from `from` on, or npos. The strings
+// of a contrast seldom hold what these passes take out, so the search over the whole line
+// is most of their cost: for UTF-16 units it goes eight a step.
+template <typename S>
+size_t find_part(const S& s, std::basic_string_view<typename S::value_type> part, size_t from)
+{
+    if constexpr (sizeof(typename S::value_type) == 2) {
+#ifdef __SSE2__
+        const size_t n = s.size();
+        const size_t m = part.size();
+        if (m == 1 || m == 2) {
+            const auto* const units = reinterpret_cast<const char16_t*>(s.data());
+            const __m128i first = _mm_set1_epi16(short(part[0]));
+            const __m128i second = _mm_set1_epi16(short(part[m - 1]));
+            size_t i = from;
+            for (; i + 7 + m <= n; i += 8) {
+                const __m128i at =
+                    _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), first);
+                const __m128i next = _mm_cmpeq_epi16(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + m - 1)), second);
+                if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(at, next))))
+                    return i + size_t(std::countr_zero(mask)) / 2;
+            }
+            return i < n ? s.find(part.data(), i, m) : S::npos;
+        }
+#endif
+    }
+    return s.find(part.data(), from, part.size());
+}
+
+template <typename S> size_t find_unit(const S& s, typename S::value_type unit, size_t from)
+{
+    return find_part(s, std::basic_string_view<typename S::value_type>(&unit, 1), from);
 }
 
 }  // namespace
@@ -55,13 +92,13 @@ template <typename S> void strip_heading(S& s)
 
 template <typename S> void unquote_code(S& s)
 {
-    size_t i = s.find(Ch<S>('`'));
+    size_t i = find_unit(s, Ch<S>('`'), 0);
     if (i == S::npos)
         return;
     size_t w = i;
     while (i < s.size()) {
         if (s[i] == Ch<S>('`')) {
-            const size_t close = s.find(Ch<S>('`'), i + 1);
+            const size_t close = find_unit(s, Ch<S>('`'), i + 1);
             if (close == S::npos) {
                 while (i < s.size())
                     s[w++] = s[i++];
@@ -82,7 +119,7 @@ template <typename S> void unquote_code(S& s)
 
 template <typename S> void erase_all(S& s, std::basic_string_view<typename S::value_type> part)
 {
-    size_t i = s.find(part);
+    size_t i = find_part(s, part, 0);
     if (i == S::npos)
         return;
     size_t w = i;
