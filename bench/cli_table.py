@@ -18,7 +18,8 @@ import time
 
 
 def run(argv):
-    """Seconds and peak memory (MB) of one run; output is discarded."""
+    """Seconds, CPU seconds (user and system, all threads) and peak memory (MB) of one
+    run; output is discarded."""
     start = time.perf_counter()
     with open(os.devnull, "wb") as null:
         process = subprocess.Popen(argv, stdout=null, stderr=subprocess.PIPE)
@@ -29,12 +30,12 @@ def run(argv):
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode not in (0, 1):
         sys.exit(f"{' '.join(argv)} failed ({process.returncode}): {err}")
-    return seconds, usage.ru_maxrss / 1024.0
+    return seconds, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
 
 
 def best(argv, runs):
     results = [run(argv) for _ in range(runs)]
-    return min(r[0] for r in results), max(r[1] for r in results)
+    return min(r[0] for r in results), min(r[1] for r in results), max(r[2] for r in results)
 
 
 def output_of(argv):
@@ -56,22 +57,24 @@ def main():
     print(f"root: {root}  ({floor.strip()})")
     print(f"read floor: {read_s:.3f} s")
     print()
-    print("| Operation | Time | x read | Peak memory |")
-    print("|---|---|---|---|")
+    # The floor is read on one thread; the commands use every core. The CPU time says what
+    # the same work would take on one.
+    print("| Operation | Time | x read | CPU time | CPU x read | Peak memory |")
+    print("|---|---|---|---|---|---|")
     for label, args in [
         ("`leitkern-cli issues` (catalogue + rules)", ["issues"]),
         ("`leitkern-cli list`", ["list"]),
         ("`leitkern-cli audit` (json)", ["audit", "--format", "json"]),
     ]:
-        seconds, mb = best([cli, *args, "--root", root], runs)
-        print(f"| {label} | {seconds:.3f} s | {seconds / read_s:.1f}x | {mb:.0f} MB |")
+        seconds, cpu, mb = best([cli, *args, "--root", root], runs)
+        print(f"| {label} | {seconds:.3f} s | {seconds / read_s:.1f}x | {cpu:.3f} s | {cpu / read_s:.1f}x | {mb:.0f} MB |")
 
     contrast = output_of([os.path.join(bin_dir, "bench_contrast"), "--rounds", str(runs), "--no-generated", root])
     times = [float(m) for m in re.findall(r"^\s*([0-9.]+) ms", contrast, re.M)]
     if times:
-        print(f"| contrast of one 250,000-byte file (slowest of {len(times)}) | {max(times):.1f} ms | | |")
+        print(f"| contrast of one 250,000-byte file (slowest of {len(times)}) | {max(times):.1f} ms | | | | |")
     else:
-        print("| contrast of one 250,000-byte file | (none in this root) | | |")
+        print("| contrast of one 250,000-byte file | (none in this root) | | | | |")
 
     catalogue = output_of([os.path.join(bin_dir, "bench_catalogue"), root, str(runs)])
     build = re.search(r"catalogue build:\s*([0-9.]+) ms", catalogue)
@@ -79,7 +82,7 @@ def main():
     if build:
         seconds = float(build.group(1)) / 1000.0
         memory = f"{float(peak.group(1)):.0f} MB" if peak else ""
-        print(f"| catalogue build in the window (`bench_catalogue`) | {seconds:.3f} s | {seconds / read_s:.1f}x | {memory} |")
+        print(f"| catalogue build in the window (`bench_catalogue`) | {seconds:.3f} s | {seconds / read_s:.1f}x | | | {memory} |")
     return 0
 
 
