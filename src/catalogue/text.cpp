@@ -16,6 +16,12 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(_MSC_VER)
+#define LEITKERN_ALWAYS_INLINE __forceinline
+#else
+#define LEITKERN_ALWAYS_INLINE __attribute__((always_inline)) inline
+#endif
+
 namespace leitkern {
 
 namespace {
@@ -237,8 +243,12 @@ NormalClass normal_class(const Latin1Table& table, char32_t c)
 // Calls `unit` with the unit at text[i], or, where a code span opens there, with the units
 // inside it; returns where the text goes on. A backtick directly followed by another one
 // opens no span; the second may open one.
+// Always inlined: a call of its own takes `unit` by reference, and the normal form's
+// writer then has the addresses of its output position and state taken, so every byte it
+// stores (which may alias anything) makes them be loaded again.
 template <typename Unit, typename Fn>
-std::size_t unit_unquoted(const Unit* const text, const std::size_t i, const std::size_t n, Fn&& unit)
+LEITKERN_ALWAYS_INLINE std::size_t unit_unquoted(const Unit* const text, const std::size_t i,
+                                                 const std::size_t n, Fn&& unit)
 {
     if (text[i] != Unit('`')) {
         unit(text[i]);
