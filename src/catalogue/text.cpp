@@ -440,14 +440,13 @@ void latin1_normal_form(const char16_t* const text, const std::size_t n, Out& ou
             i += taken_units;
             if (taken_units > 0)
                 in_space_run = (blanks >> (taken_units - 1)) & 1;
-            // Most stops are a mark that is dropped: that takes no call.
             if (taken_units < 16)
-                i = text[i] != u'`' ? (emit(text[i]), i + 1) : unit_unquoted(text, i, n, emit);
+                i = unit_unquoted(text, i, n, emit);
         }
     }
 #endif
     while (i < n)
-        i = text[i] != u'`' ? (emit(text[i]), i + 1) : unit_unquoted(text, i, n, emit);
+        i = unit_unquoted(text, i, n, emit);
     keep_between_blanks(out, std::size_t(w - start));
 }
 

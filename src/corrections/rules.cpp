@@ -790,28 +790,41 @@ QList<ContradictionIssue> build_contradiction_issues(const QList<InstructionReco
     return build_contradiction_issues(records, ROOT());
 }
 
+namespace {
+
+// The members of an issue in the order both JSON forms write them: `text` for each text,
+// `list` for each list of texts.
+template <typename Text, typename List>
+void for_each_member(const ContradictionIssue& issue, Text&& text, List&& list)
+{
+    text("id", issue.id);
+    text("kind", issue.kind);
+    text("scope", issue.scope);
+    text("title", issue.title);
+    text("side_a", issue.side_a);
+    text("side_b", issue.side_b);
+    list("evidence", issue.evidence);
+    text("recommendation", issue.recommendation);
+    text("action", issue.action);
+    list("target_paths", issue.target_paths);
+    text("section_heading", issue.section_heading);
+    text("section_body", issue.section_body);
+    text("note_body", issue.note_body);
+}
+
+}  // namespace
+
 ordered_json issue_to_json(const ContradictionIssue& issue)
 {
-    auto list = [](const QStringList& items) {
-        ordered_json array = ordered_json::array();
-        for (const QString& item : items)
-            array.push_back(to_std(item));
-        return array;
-    };
     ordered_json object = ordered_json::object();
-    object["id"] = to_std(issue.id);
-    object["kind"] = to_std(issue.kind);
-    object["scope"] = to_std(issue.scope);
-    object["title"] = to_std(issue.title);
-    object["side_a"] = to_std(issue.side_a);
-    object["side_b"] = to_std(issue.side_b);
-    object["evidence"] = list(issue.evidence);
-    object["recommendation"] = to_std(issue.recommendation);
-    object["action"] = to_std(issue.action);
-    object["target_paths"] = list(issue.target_paths);
-    object["section_heading"] = to_std(issue.section_heading);
-    object["section_body"] = to_std(issue.section_body);
-    object["note_body"] = to_std(issue.note_body);
+    for_each_member(
+        issue, [&](const char* name, const QString& value) { object[name] = to_std(value); },
+        [&](const char* name, const QStringList& items) {
+            ordered_json array = ordered_json::array();
+            for (const QString& item : items)
+                array.push_back(to_std(item));
+            object[name] = std::move(array);
+        });
     return object;
 }
 
@@ -832,21 +845,8 @@ void write_issues_json(const QList<ContradictionIssue>& issues,
     };
     json.begin_array();
     for (const ContradictionIssue& issue : issues) {
-        // The members in the order of issue_to_json.
         json.begin_object();
-        text("id", issue.id);
-        text("kind", issue.kind);
-        text("scope", issue.scope);
-        text("title", issue.title);
-        text("side_a", issue.side_a);
-        text("side_b", issue.side_b);
-        list("evidence", issue.evidence);
-        text("recommendation", issue.recommendation);
-        text("action", issue.action);
-        list("target_paths", issue.target_paths);
-        text("section_heading", issue.section_heading);
-        text("section_body", issue.section_body);
-        text("note_body", issue.note_body);
+        for_each_member(issue, text, list);
         json.end_object();
     }
     json.end_array();
