@@ -454,17 +454,19 @@ class Deferral {
 public:
     explicit Deferral(const std::vector<SameKeyLine>& same_key) : same_key_(same_key) {}
 
-    // Whether the rule line `number` leaves its key for later: a line below U+0100 without
-    // character references, whose key holds its ASCII letters (so it is not empty) and
-    // cannot be the code key. Such a key is no longer than the line.
+    // Whether the rule line `number` leaves its key for later: a line without character
+    // references, whose key holds its ASCII letters (so it is not empty) and cannot be the
+    // code key. Such a key is no longer than the line where no character lowers to two,
+    // which only the dotted capital I does: a surrogate pair becomes one code point.
     bool defers(int number, QStringView stripped, text_core::LineSurvey survey)
     {
         while (next_ < same_key_.size() && same_key_[next_].original_line < number)
             ++next_;
         if (next_ == same_key_.size() || same_key_[next_].original_line != number)
             return false;
-        if (!survey.latin1 || survey.ampersand || !holds_ascii_letter(stripped) ||
-            scan::holds_formatvorlage(stripped))
+        if (survey.ampersand || !holds_ascii_letter(stripped) || scan::holds_formatvorlage(stripped))
+            return false;
+        if (!survey.latin1 && stripped.contains(QChar(0x0130)))
             return false;
         pending_size_ += size_t(stripped.size());
         return true;
@@ -550,7 +552,9 @@ void make_pending_key(Side& left, Side& right, size_t l)
     [[maybe_unused]] const size_t right_room = right.keys.capacity();
     Unit& unit = left.units[l];
     unit.key_begin = std::uint32_t(left.keys.size());
-    scan::append_key(text_core::trimmed(unit.text), text_core::LineSurvey{true, false}, left.keys);
+    // Without a character reference, as Deferral asked.
+    const QStringView stripped = text_core::trimmed(unit.text);
+    scan::append_key(stripped, text_core::LineSurvey{text_core::is_latin1(stripped), false}, left.keys);
     unit.key_size = std::uint32_t(left.keys.size() - unit.key_begin);
     unit.key_pending = false;
     Q_ASSERT(left.keys.capacity() == left_room);

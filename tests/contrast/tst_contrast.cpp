@@ -907,8 +907,13 @@ void TestContrast::files_against_their_perfect_text_keep_their_rows()
     // A file against its perfect text pairs most lines with their perfect lines without
     // making their keys; the rows must be those of the plain alignment of all units.
     QRandomGenerator random(20261220);
-    for (int round = 0; round < 4000; ++round) {
-        InstructionRecord record = record_with(random_rule_file(random));
+    // Lines beyond U+0100 whose keys wait until a search needs them (a file's first line
+    // is paired by one), among them dotted capital I, which lowers to two characters.
+    const QString dotted = u"- "_qs + QString(300, QChar(0x0130)) + u" a"_qs;
+    const QStringList fixed{dotted, dotted + u"\n"_qs + dotted, u"- \u2013 a \u201Eb\u201C"_qs};
+    for (int round = 0; round < 4000 + int(fixed.size()); ++round) {
+        InstructionRecord record =
+            record_with(round < fixed.size() ? fixed[round] : random_rule_file(random));
         const QList<CompareUnit> left = markdown_compare_units(record.text);
         const QList<CompareUnit> right = markdown_compare_units(perfect_instruction_text(record));
         QList<ContrastRow> expected = plain_alignment(left, right);
