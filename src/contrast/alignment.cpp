@@ -8,8 +8,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <unordered_map>
 #include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace leitkern::align {
 
@@ -270,6 +275,32 @@ QStringView after_marks(QStringView text)
     return text.sliced(cut);
 }
 
+// Which characters below U+0100 token_form makes a blank, without and with a Windows
+// path around.
+constexpr std::array<bool, 256> blanks(bool in_path)
+{
+    std::array<bool, 256> table{};
+    for (char32_t c = 0; c < 256; ++c) {
+        table[c] = in_path ? text_core::space(c) || c == U'`' || c == U'"' || c == U'\''
+                           : !text_core::LATIN1_WORD[c] && c != U'%' && c != U'-' && c != U'.' && c != U',';
+    }
+    return table;
+}
+constexpr std::array<bool, 256> PLAIN_BLANKS = blanks(false);
+constexpr std::array<bool, 256> PATH_BLANKS = blanks(true);
+
+// The same beyond U+00FF. Half of a surrogate pair stays: whether the pair is a letter
+// needs both.
+bool blank_beyond_latin1(char16_t c, bool path)
+{
+    return path ? text_core::space(c) : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
+}
+
+bool blank_unit(char16_t c, bool path)
+{
+    return c < 0x100 ? (path ? PATH_BLANKS : PLAIN_BLANKS)[c] : blank_beyond_latin1(c, path);
+}
+
 // Where no colon stands before a slash or a backslash, neither a web address nor a
 // Windows path can match, and every other pattern treats a character that is no word
 // character and none of "%-.," as it treats whitespace: as no part of a match and no word
@@ -294,29 +325,12 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
             }
         }
     }
-    // Which characters below U+0100 become a blank, without and with a Windows path around.
-    static constexpr auto blanks = [](bool in_path) {
-        std::array<bool, 256> table{};
-        for (char32_t c = 0; c < 256; ++c) {
-            table[c] = in_path
-                           ? text_core::space(c) || c == U'`' || c == U'"' || c == U'\''
-                           : !text_core::LATIN1_WORD[c] && c != U'%' && c != U'-' && c != U'.' && c != U',';
-        }
-        return table;
-    };
-    static constexpr std::array<bool, 256> plain = blanks(false);
-    static constexpr std::array<bool, 256> in_path = blanks(true);
-    const bool* const blank_of = path ? in_path.data() : plain.data();
+    const bool* const blank_of = path ? PATH_BLANKS.data() : PLAIN_BLANKS.data();
     form.resize(size_t(n));
     char16_t* const first = form.data();
     char16_t* w = first;
     bool after_blank = true;
-    // Half of a surrogate pair stays: whether the pair is a letter needs both.
-    const auto is_blank = [&](char16_t c) {
-        return c < 0x100 ? blank_of[c]
-               : path    ? text_core::space(c)
-                         : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
-    };
+    const auto is_blank = [&](char16_t c) { return c < 0x100 ? blank_of[c] : blank_beyond_latin1(c, path); };
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
         const bool blank = is_blank(c);
@@ -337,10 +351,172 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     return true;
 }
 
-// Whether the two texts are known to hold the same critical tokens without looking for them.
-bool same_tokens(QStringView left_text, QStringView right_text)
+// The places of colons, backticks, asterisks and underscores in `text`, in order.
+void special_places(QStringView text, std::vector<qsizetype>& places)
+{
+    places.clear();
+    const char16_t* const units = text.utf16();
+    const qsizetype n = text.size();
+    const auto special = [](char16_t c) { return c == u':' || c == u'`' || c == u'*' || c == u'_'; };
+    qsizetype k = 0;
+#ifdef __SSE2__
+    const auto is = text_core::lanes_equal;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        unsigned bits = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(is(v, ':'), is(v, '`')), _mm_or_si128(is(v, '*'), is(v, '_')))));
+        // Two mask bits per 16-bit lane.
+        while (bits != 0) {
+            const int bit = std::countr_zero(bits);
+            places.push_back(k + bit / 2);
+            bits &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        if (special(units[k]))
+            places.push_back(k);
+    }
+}
+
+// Whether the first character of `text` that token_form does not make a blank is a dot or
+// a comma, which may take the blank before it away (see token_form).
+bool starts_with_dot(QStringView text, bool path)
+{
+    for (const QChar c : text) {
+        if (!blank_unit(c.unicode(), path))
+            return c == u'.' || c == u',';
+    }
+    return false;
+}
+
+// Whether a line of a perfect text holds the critical tokens of the original line it was
+// cleaned from, told from the places cleaning took something out instead of from the
+// token forms of both. The cleaned rest is the original's rest (after its bullet and
+// heading marks) without the code backticks of its spans and its "**", whitespace runs
+// made one blank. token_form makes whitespace a blank and collapses blanks, so the two
+// forms are one where every character taken out was a blank there too and every run of
+// them touches a blank or an end of the rest on one side at least (so that no two words
+// are joined); no colon may touch a run, or a path could come or go, and the first
+// character that stays must be no dot or comma, whose rule looks at what stands before.
+// The marks before the rest become marks and blanks that after_marks takes off on both
+// sides. A list number or "__" taken out decides nothing here: the general way tells.
+bool cleaning_keeps_tokens(QStringView original, QStringView perfect)
+{
+    QStringView cleaned;
+    if (perfect.startsWith(u"### "))
+        cleaned = perfect.sliced(4);
+    else if (perfect.startsWith(u"- "))
+        cleaned = perfect.sliced(2);
+    else
+        return false;
+    // The rest as cleaning finds it: bullet, number, heading, each at most once.
+    QStringView rest = text_core::trimmed(original);
+    const auto skip_space = [&](qsizetype k) {
+        while (k < rest.size() && text_core::space(rest[k].unicode()))
+            ++k;
+        return rest.sliced(k);
+    };
+    if (rest.size() >= 2 && (rest[0] == u'-' || rest[0] == u'*') && text_core::space(rest[1].unicode()))
+        rest = skip_space(1);
+    qsizetype digits = 0;
+    while (digits < rest.size() && is_digit_char(rest[digits].unicode()))
+        ++digits;
+    if (digits > 0 && digits + 1 < rest.size() && (rest[digits] == u'.' || rest[digits] == u')') &&
+        text_core::space(rest[digits + 1].unicode()))
+        return false;
+    qsizetype signs = 0;
+    while (signs < rest.size() && rest[signs] == u'#')
+        ++signs;
+    if (signs > 0 && signs <= 6 && signs < rest.size() && text_core::space(rest[signs].unicode()))
+        rest = skip_space(signs);
+
+    // The places of the characters that matter below, in order.
+    thread_local std::vector<qsizetype> places;
+    special_places(rest, places);
+    const qsizetype n = rest.size();
+    const auto at = [&](qsizetype k) { return rest[k].unicode(); };
+    bool path = false;
+    for (const qsizetype k : places) {
+        if (at(k) == u':' && k + 1 < n) {
+            if (at(k + 1) == u'/')
+                return false;
+            path = path || at(k + 1) == u'\\';
+        }
+    }
+    if (starts_with_dot(rest, path) || starts_with_dot(cleaned, path))
+        return false;
+
+    // What cleaning takes out, as unquote_code and then erase_all("**") do: the spans'
+    // backticks first, then pairs of asterisks that stand side by side once those are gone.
+    thread_local std::vector<char> out;
+    out.assign(size_t(n), 0);
+    qsizetype open = -1;
+    for (const qsizetype k : places) {
+        if (at(k) != u'`')
+            continue;
+        if (open >= 0 && k > open + 1) {
+            out[size_t(open)] = out[size_t(k)] = 1;
+            open = -1;
+        } else {
+            // The first backtick or one right after an opening one, which opens no span.
+            open = k;
+        }
+    }
+    qsizetype star = -1;
+    for (size_t j = 0; j < places.size(); ++j) {
+        const qsizetype k = places[j];
+        if (at(k) == u'*') {
+            qsizetype before = k - 1;
+            while (before >= 0 && out[size_t(before)])
+                --before;
+            if (star >= 0 && before == star) {
+                out[size_t(star)] = out[size_t(k)] = 1;
+                star = -1;
+            } else {
+                star = k;
+            }
+        } else if (at(k) == u'_') {
+            // Two underscores with only backticks and asterisks between them might meet.
+            size_t i = j;
+            while (i > 0 && places[i - 1] == places[i] - 1 &&
+                   (at(places[i - 1]) == u'`' || at(places[i - 1]) == u'*'))
+                --i;
+            if (i > 0 && places[i - 1] == places[i] - 1 && at(places[i - 1]) == u'_')
+                return false;
+        }
+    }
+
+    // Each run of places taken out.
+    for (size_t j = 0; j < places.size();) {
+        if (!out[size_t(places[j])]) {
+            ++j;
+            continue;
+        }
+        const qsizetype first = places[j];
+        qsizetype last = first;
+        for (; j < places.size() && places[j] == last && out[size_t(last)]; ++j, ++last) {
+            if (!blank_unit(at(last), path))
+                return false;
+        }
+        // [first, last): what touches it stays.
+        const bool at_start = first == 0;
+        const bool at_end = last == n;
+        if ((!at_start && at(first - 1) == u':') || (!at_end && at(last) == u':'))
+            return false;
+        if (!at_start && !at_end && !blank_unit(at(first - 1), path) && !blank_unit(at(last), path))
+            return false;
+    }
+    return true;
+}
+
+// Whether the two texts are known to hold the same critical tokens without looking for
+// them; `twins` when the right text is the perfect line cleaned from the left one.
+bool same_tokens(QStringView left_text, QStringView right_text, bool twins)
 {
     if (left_text == right_text || after_marks(left_text) == after_marks(right_text))
+        return true;
+    if (twins && cleaning_keeps_tokens(left_text, right_text))
         return true;
     // Most other rewritten lines lost only code backticks, emphasis or whitespace.
     thread_local std::u16string left_form;
@@ -371,7 +547,7 @@ QStringView list_number(QStringView text)
 
 }  // namespace
 
-RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text)
+RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text, bool twins)
 {
     if (status == RowStatus::LeftOnly)
         return RowCheck::Loss;
@@ -385,7 +561,7 @@ RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStrin
         return RowCheck::Critical;
     // Most rewritten lines stand unchanged but for their marks, emphasis and code
     // backticks, so their tokens are not even looked for.
-    if (!same_tokens(left_text, right_text)) {
+    if (!same_tokens(left_text, right_text, twins)) {
         thread_local scan::CriticalTokens left_tokens;
         thread_local scan::CriticalTokens right_tokens;
         left_tokens.assign(left_text);
@@ -523,6 +699,7 @@ void scan_units(QStringView text, Side& side, Side* original, KeySource* source,
                 later += size_t(twin.text.size());
             } else {
                 side.keys.append(original->key(twin));
+                unit.twin = same;
             }
         } else if (deferral && deferral->defers(number, stripped, survey)) {
             unit.key_pending = true;
@@ -633,7 +810,8 @@ RowValues row_values(const Side& left_side, const Unit* left, const Side& right_
     if ((left && !left->key_pending && left_side.key(*left) == scan::CODE_KEY) ||
         (right && !right->key_pending && right_side.key(*right) == scan::CODE_KEY))
         values.kind = UnitKind::Code;
-    values.check = check_of(values.status, values.kind, left_text, right_text);
+    const bool twins = left && right && right->twin >= 0 && &left_side.units[size_t(right->twin)] == left;
+    values.check = check_of(values.status, values.kind, left_text, right_text, twins);
     return values;
 }
 

@@ -23,7 +23,8 @@ struct Unit {
     bool code_block = false;  // tokens "code" and "format"
     int given_tokens = -1;    // index into Side::given_tokens for units that came with a set
     // The unit of the other side whose key is this unit's by construction: a line of a
-    // perfect text and the original line it was made of. Its place there, or -1.
+    // perfect text and the original line it was made of. Its place there, or -1. A unit
+    // of the original names its twin only while its key is pending.
     int twin = -1;
     // The key is not made yet (key_size says nothing then): a line with a twin, whose key
     // is known not to be empty and not to be the code key, so that pairing it with its
@@ -70,8 +71,10 @@ struct RowValues {
 RowValues row_values(const Side& left_side, const Unit* left, const Side& right_side, const Unit* right,
                      bool trusted);
 
-// The check table; the critical-token test reads the two unit texts.
-RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text);
+// The check table; the critical-token test reads the two unit texts. `twins` when the
+// right text is the perfect line cleaned from the left one.
+RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text,
+                  bool twins = false);
 
 struct Pair {
     const Unit* left = nullptr;

@@ -226,6 +226,7 @@ private Q_SLOTS:
     void perfect_lines_keep_their_keys();
     void files_against_their_perfect_text_keep_their_rows();
     void keys_of_latin1_lines_agree();
+    void cleaned_lines_keep_their_checks();
 };
 
 void TestContrast::value_texts_data()
@@ -944,6 +945,37 @@ void TestContrast::keys_of_latin1_lines_agree()
         scan::append_key(line, text_core::LineSurvey{true, ampersand}, fast);
         scan::append_key(line, text_core::LineSurvey{false, ampersand}, general);
         QVERIFY2(fast == general, qPrintable(line));
+    }
+}
+
+void TestContrast::cleaned_lines_keep_their_checks()
+{
+    // A perfect line that cleaning took code backticks, asterisks or whitespace out of is
+    // checked from the places taken out; the rows must be those of the plain alignment,
+    // which compares the critical tokens of both texts. The pieces favour what decides
+    // there: words meeting, paths, addresses, dots and commas after a mark.
+    QRandomGenerator random(20261216);
+    const QStringList marks{u""_qs, u"- "_qs, u"* "_qs, u"## "_qs, u"1. "_qs, u"  - "_qs, u"- # "_qs};
+    const QStringList parts{
+        u"`"_qs,      u"*"_qs,     u"**"_qs,       u"_"_qs,       u":"_qs,     u"\\"_qs, u"/"_qs,
+        u"."_qs,      u","_qs,     u" "_qs,        u"  "_qs,      u"\t"_qs,    u"a"_qs,  u"Wort"_qs,
+        u"1"_qs,      u"-"_qs,     u"#"_qs,        u"\""_qs,      u"'"_qs,     u"%"_qs,  u"\u00E4"_qs,
+        u"\u2013"_qs, u"E:\\x"_qs, u"http://a"_qs, u"`E:\\y`"_qs, u"`a.md`"_qs};
+    for (int round = 0; round < 20000; ++round) {
+        QStringList lines;
+        for (int k = int(random.bounded(1, 4)); k > 0; --k) {
+            QString line = marks[random.bounded(qsizetype(marks.size()))];
+            for (int p = int(random.bounded(1, 10)); p > 0; --p)
+                line += parts[random.bounded(qsizetype(parts.size()))];
+            lines << line;
+        }
+        const InstructionRecord record = record_with(lines.join(u'\n'));
+        const QList<CompareUnit> left = markdown_compare_units(record.text);
+        const QList<CompareUnit> right = markdown_compare_units(perfect_instruction_text(record));
+        const QList<ContrastRow> expected = plain_alignment(left, right);
+        const QList<ContrastRow> rows = semantic_contrast_rows(record);
+        if (!expected.isEmpty())
+            QVERIFY2(rows == expected, qPrintable(record.text));
     }
 }
 
