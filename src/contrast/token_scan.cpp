@@ -360,11 +360,15 @@ bool holds_formatvorlage(QStringView text)
     qsizetype k = 0;
 #ifdef __SSE2__
     // Every line whose key a contrast leaves for later is looked through: the places of
-    // an "f" eight units a step, and only those compared.
+    // an "f" with a "v" six places on, eight a step, and only those compared. An "f"
+    // alone is common in German.
+    const __m128i lower = _mm_set1_epi16(0x20);
     for (; k + 8 <= last + 1; k += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k + 6));
         unsigned fs =
-            unsigned(_mm_movemask_epi8(text_core::lanes_equal(_mm_or_si128(v, _mm_set1_epi16(0x20)), u'f')));
+            unsigned(_mm_movemask_epi8(_mm_and_si128(text_core::lanes_equal(_mm_or_si128(f, lower), u'f'),
+                                                     text_core::lanes_equal(_mm_or_si128(v, lower), u'v'))));
         // Two mask bits per 16-bit lane.
         while (fs != 0) {
             const int bit = std::countr_zero(fs);

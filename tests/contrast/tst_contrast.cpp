@@ -227,6 +227,7 @@ private Q_SLOTS:
     void files_against_their_perfect_text_keep_their_rows();
     void keys_of_latin1_lines_agree();
     void cleaned_lines_keep_their_checks();
+    void formatvorlage_is_found_anywhere();
 };
 
 void TestContrast::value_texts_data()
@@ -976,6 +977,23 @@ void TestContrast::cleaned_lines_keep_their_checks()
         const QList<ContrastRow> rows = semantic_contrast_rows(record);
         if (!expected.isEmpty())
             QVERIFY2(rows == expected, qPrintable(record.text));
+    }
+}
+
+void TestContrast::formatvorlage_is_found_anywhere()
+{
+    // Found eight places a step and in the tail, in any ASCII case, and only whole.
+    const QStringList words{u"formatvorlage"_qs,   u"FormatVorlage"_qs,  u"FORMATVORLAGE"_qs,
+                            u"formatvorlag"_qs,    u"format vorlage"_qs, u"formatforlage"_qs,
+                            u"fffformatvorlage"_qs};
+    for (const QString& word : words) {
+        for (int before = 0; before < 20; ++before) {
+            for (int after = 0; after < 10; ++after) {
+                const QString text = QString(before, u'f') + word + QString(after, u'v');
+                const bool expected = text.contains(u"formatvorlage"_qs, Qt::CaseInsensitive);
+                QVERIFY2(scan::holds_formatvorlage(text) == expected, qPrintable(text));
+            }
+        }
     }
 }
 
