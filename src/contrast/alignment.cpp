@@ -584,38 +584,6 @@ void Side::clear()
 
 namespace {
 
-// Finds, in order, the original unit whose key a line of a perfect text shares.
-class KeySource {
-public:
-    KeySource(const Side& original, const std::vector<SameKeyLine>& same_key)
-        : original_(original), same_key_(same_key)
-    {
-    }
-
-    // The place of the original unit for the perfect line starting at `start`; lines come
-    // in ascending order. -1 where the line is not known to share its key.
-    int unit_for(qsizetype start)
-    {
-        while (hint_ < same_key_.size() && same_key_[hint_].start < start)
-            ++hint_;
-        if (hint_ == same_key_.size() || same_key_[hint_].start != start)
-            return -1;
-        const int original_line = same_key_[hint_].original_line;
-        const std::vector<Unit>& units = original_.units;
-        while (unit_ < units.size() && units[unit_].line < original_line)
-            ++unit_;
-        if (unit_ == units.size() || units[unit_].line != original_line || units[unit_].code_block)
-            return -1;
-        return int(unit_);
-    }
-
-private:
-    const Side& original_;
-    const std::vector<SameKeyLine>& same_key_;
-    size_t hint_ = 0;
-    size_t unit_ = 0;
-};
-
 bool holds_ascii_letter(QStringView text)
 {
     return std::any_of(text.begin(), text.end(), [](QChar c) {
@@ -624,101 +592,184 @@ bool holds_ascii_letter(QStringView text)
     });
 }
 
-// The lines of an original whose perfect line shares their key; their units may leave the
-// key for later. Lines come in ascending order.
-class Deferral {
-public:
-    explicit Deferral(const std::vector<SameKeyLine>& same_key) : same_key_(same_key) {}
-
-    // Whether the rule line `number` leaves its key for later: a line without character
-    // references, whose key holds its ASCII letters (so it is not empty) and cannot be the
-    // code key. Such a key is no longer than the line where no character lowers to two,
-    // which only the dotted capital I does: a surrogate pair becomes one code point.
-    bool defers(int number, QStringView stripped, text_core::LineSurvey survey)
-    {
-        while (next_ < same_key_.size() && same_key_[next_].original_line < number)
-            ++next_;
-        if (next_ == same_key_.size() || same_key_[next_].original_line != number)
-            return false;
-        if (survey.ampersand || !holds_ascii_letter(stripped) || scan::holds_formatvorlage(stripped))
-            return false;
-        if (!survey.latin1 && stripped.contains(QChar(0x0130)))
-            return false;
-        pending_size_ += size_t(stripped.size());
-        return true;
-    }
-    size_t pending_size() const { return pending_size_; }
-
-private:
-    const std::vector<SameKeyLine>& same_key_;
-    size_t next_ = 0;
-    size_t pending_size_ = 0;
-};
-
-void scan_units(QStringView text, Side& side, Side* original, KeySource* source, Deferral* deferral)
+// Whether a line of an original whose perfect line keeps its key may leave that key for
+// later: a line without character references, whose key holds its ASCII letters (so it is
+// not empty) and cannot be the code key. Such a key is no longer than the line where no
+// character lowers to two, which only the dotted capital I does: a surrogate pair
+// becomes one code point.
+bool may_wait(QStringView stripped, text_core::LineSurvey survey)
 {
-    // A key is rarely longer than its line: reserving the text's length spares the copies
-    // of a growing buffer.
-    side.keys.reserve(side.keys.size() + size_t(text.size()) + 64);
-    bool in_block = false;
-    std::vector<QStringView> block;
-    int block_start = 0;
-    int number = 0;
-    // Room the keys made later take up: no key may move while an alignment reads them.
-    size_t later = 0;
-    text_core::for_each_surveyed_line(text, [&](QStringView line, text_core::LineSurvey survey) {
-        ++number;
+    if (survey.ampersand || !holds_ascii_letter(stripped) || scan::holds_formatvorlage(stripped))
+        return false;
+    return survey.latin1 || !stripped.contains(QChar(0x0130));
+}
+
+// The units of one text, a line at a time.
+class UnitScan {
+public:
+    // `original`: the side of the text a perfect text was made of, whose units lend their
+    // keys; none for any other text.
+    UnitScan(Side& side, Side* original) : side_(side), original_(original) {}
+
+    // The next line with its survey. `twin`: the unit of the original whose key the line
+    // has (a perfect line), or -1. `keeps_key`: the perfect line made of this line has its
+    // key (a line of an original).
+    void line(QStringView line, text_core::LineSurvey survey, int twin, bool keeps_key)
+    {
+        ++number_;
         const QStringView stripped = text_core::trimmed(line);
         if (text_core::is_fence(stripped)) {
-            if (!in_block)
-                block_start = number;
-            block.push_back(marks::right_trimmed(line));
-            if (in_block) {
-                add_code_unit(side, block, block_start, number);
-                block.clear();
+            if (!in_block_)
+                block_start_ = number_;
+            block_.push_back(marks::right_trimmed(line));
+            if (in_block_) {
+                add_code_unit(side_, block_, block_start_, number_);
+                block_.clear();
             }
-            in_block = !in_block;
+            in_block_ = !in_block_;
             return;
         }
-        if (in_block) {
-            block.push_back(marks::right_trimmed(line));
+        if (in_block_) {
+            block_.push_back(marks::right_trimmed(line));
             return;
         }
         if (stripped.isEmpty())
             return;
-        Unit unit;
-        unit.text = marks::right_trimmed(line);
-        unit.key_begin = std::uint32_t(side.keys.size());
-        const int same = source ? source->unit_for(line.data() - text.data()) : -1;
-        if (same >= 0) {
-            Unit& twin = original->units[size_t(same)];
-            if (twin.key_pending) {
-                unit.key_pending = true;
-                unit.twin = same;
-                twin.twin = int(side.units.size());
-                later += size_t(twin.text.size());
-            } else {
-                side.keys.append(original->key(twin));
-                unit.twin = same;
-            }
-        } else if (deferral && deferral->defers(number, stripped, survey)) {
-            unit.key_pending = true;
-        } else {
-            scan::append_key(stripped, survey, side.keys);
-        }
-        unit.key_size = std::uint32_t(side.keys.size() - unit.key_begin);
-        unit.line = number;
-        unit.line_end = number;
-        unit.kind = stripped.startsWith(QLatin1Char('#')) ? UnitKind::Heading : UnitKind::Rule;
-        side.units.push_back(unit);
-    });
-    if (!block.empty()) {
-        const int first = block_start > 0 ? block_start : 1;
-        add_code_unit(side, block, first, first + int(block.size()) - 1);
+        add_unit(marks::right_trimmed(line), stripped, survey, twin, keeps_key);
     }
-    if (deferral)
-        later += deferral->pending_size();
-    side.keys.reserve(side.keys.size() + later);
+
+    // A rule line of a perfect text (see PerfectObserver::Made): trimmed, no fence, and
+    // outside code blocks, as the fences are those of its original.
+    void rule_line(QStringView line, int twin)
+    {
+        Q_ASSERT(!in_block_ && !text_core::is_fence(line) && text_core::trimmed(line) == line);
+        ++number_;
+        add_unit(line, line, twin >= 0 ? text_core::LineSurvey{} : text_core::survey(line), twin, false);
+    }
+
+    // After the last line. `room`: units for the keys made later beside those of pending
+    // twins.
+    void finish()
+    {
+        if (!block_.empty()) {
+            const int first = block_start_ > 0 ? block_start_ : 1;
+            add_code_unit(side_, block_, first, first + int(block_.size()) - 1);
+        }
+        // Room for the keys made later: no key may move while an alignment reads them.
+        side_.keys.reserve(side_.keys.size() + later_);
+    }
+
+    // The text the units and the open block view moved from `old` (its first `size` units)
+    // to `now`.
+    void moved(const char16_t* old, qsizetype size, const char16_t* now)
+    {
+        const auto shift = [&](QStringView& view) {
+            const char16_t* const at = view.utf16();
+            if (at >= old && at < old + size)
+                view = QStringView(now + (at - old), view.size());
+        };
+        for (Unit& unit : side_.units)
+            shift(unit.text);
+        for (QStringView& view : block_)
+            shift(view);
+    }
+
+    int number() const { return number_; }
+
+private:
+    void add_unit(QStringView text, QStringView stripped, text_core::LineSurvey survey, int twin,
+                  bool keeps_key)
+    {
+        Unit unit;
+        unit.text = text;
+        unit.key_begin = std::uint32_t(side_.keys.size());
+        if (twin >= 0) {
+            Unit& other = original_->units[size_t(twin)];
+            unit.twin = twin;
+            if (other.key_pending) {
+                unit.key_pending = true;
+                other.twin = int(side_.units.size());
+                later_ += size_t(other.text.size());
+            } else {
+                side_.keys.append(original_->key(other));
+            }
+        } else if (keeps_key && may_wait(stripped, survey)) {
+            unit.key_pending = true;
+            later_ += size_t(stripped.size());
+        } else {
+            scan::append_key(stripped, survey, side_.keys);
+        }
+        unit.key_size = std::uint32_t(side_.keys.size() - unit.key_begin);
+        unit.line = number_;
+        unit.line_end = number_;
+        unit.kind = stripped.startsWith(QLatin1Char('#')) ? UnitKind::Heading : UnitKind::Rule;
+        side_.units.push_back(unit);
+    }
+
+    Side& side_;
+    Side* const original_;
+    bool in_block_ = false;
+    std::vector<QStringView> block_;
+    int block_start_ = 0;
+    int number_ = 0;
+    size_t later_ = 0;
+};
+
+// Both sides of a record's contrast, made as the perfect text is written.
+class SidesOfRecord final : public PerfectObserver {
+public:
+    SidesOfRecord(Side& left, Side& right)
+        : left_(left), right_(right), left_scan_(left, nullptr), right_scan_(right, &left)
+    {
+    }
+
+    void original_line(QStringView line, text_core::LineSurvey survey, bool keeps_key) override
+    {
+        const size_t before = left_.units.size();
+        left_scan_.line(line, survey, -1, keeps_key);
+        // A rule line that keeps the key always makes a unit of its original line.
+        twin_ = keeps_key && left_.units.size() > before ? int(before) : -1;
+    }
+
+    void perfect_line(QStringView written, qsizetype start, Made made) override
+    {
+        if (written.utf16() != base_ && base_ != nullptr)
+            right_scan_.moved(base_, start, written.utf16());
+        base_ = written.utf16();
+        const QStringView line = written.sliced(start);
+        if (made == Made::Other)
+            right_scan_.line(line, text_core::survey(line), -1, false);
+        else
+            right_scan_.rule_line(line, made == Made::RuleKeepingKey ? twin_ : -1);
+        size_ = written.size();
+    }
+
+    // With the whole perfect text: false where it is not the text the lines were seen in.
+    bool finish(const QString& perfect)
+    {
+        if (perfect.size() != size_ + 1)
+            return false;
+        const char16_t* const now = QStringView(perfect).utf16();
+        if (now != base_)
+            right_scan_.moved(base_, size_, now);
+        left_scan_.finish();
+        right_scan_.finish();
+        return true;
+    }
+
+private:
+    Side& left_;
+    Side& right_;
+    UnitScan left_scan_;
+    UnitScan right_scan_;
+    int twin_ = -1;
+    const char16_t* base_ = nullptr;
+    qsizetype size_ = 0;
+};
+
+bool holds_line_break(QStringView text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return text_core::line_break(c.unicode()); });
 }
 
 // Makes the key the left unit `l` left for later, and gives it to its twin.
@@ -749,19 +800,41 @@ void make_pending_key(Side& left, Side& right, size_t l)
 
 void scan_units(QStringView text, Side& side)
 {
-    scan_units(text, side, nullptr, nullptr, nullptr);
+    // A key is rarely longer than its line: reserving the text's length spares the copies
+    // of a growing buffer.
+    side.keys.reserve(side.keys.size() + size_t(text.size()) + 64);
+    UnitScan scan(side, nullptr);
+    text_core::for_each_surveyed_line(
+        text, [&](QStringView line, text_core::LineSurvey survey) { scan.line(line, survey, -1, false); });
+    scan.finish();
 }
 
-void scan_original_units(QStringView text, Side& side, const std::vector<SameKeyLine>& same_key)
+void scan_record_sides(const InstructionRecord& record, QString& perfect, Side& left, Side& right)
 {
-    Deferral deferral(same_key);
-    scan_units(text, side, nullptr, nullptr, &deferral);
+    left.keys.reserve(left.keys.size() + size_t(record.text.size()) + 64);
+    right.keys.reserve(right.keys.size() + size_t(record.text.size()) + 1024);
+    // The lines of the perfect text are seen as they are written; a line break inside a
+    // name in its head would make more lines of the text than were written.
+    if (!holds_line_break(record.title) && !holds_line_break(record.path) &&
+        !holds_line_break(record.project) && !holds_line_break(record.group)) {
+        SidesOfRecord sides(left, right);
+        perfect = perfect_instruction_text(record, sides);
+        if (sides.finish(perfect))
+            return;
+        left.clear();
+        right.clear();
+    }
+    perfect = perfect_instruction_text(record);
+    scan_units(record.text, left);
+    scan_units(perfect, right);
 }
 
-void scan_units(QStringView text, Side& side, Side& original, const std::vector<SameKeyLine>& same_key)
+void make_pending_keys(Side& left, Side& right)
 {
-    KeySource source(original, same_key);
-    scan_units(text, side, &original, &source, nullptr);
+    for (size_t l = 0; l < left.units.size(); ++l) {
+        if (left.units[l].key_pending)
+            make_pending_key(left, right, l);
+    }
 }
 
 void take_units(const QList<CompareUnit>& units, Side& side)

@@ -49,13 +49,13 @@ struct Side {
 
 // markdown_compare_units into `side`.
 void scan_units(QStringView text, Side& side);
-// The same for the original of a perfect text: the lines `same_key` names may leave their
-// key for later (see Unit::key_pending).
-void scan_original_units(QStringView text, Side& side, const std::vector<SameKeyLine>& same_key);
-// The same for a perfect text, whose lines in `same_key` take their key from the units of
-// `original`, the side of the text it was made of, instead of making it again; they
-// become twins, and a line whose original left its key for later does the same.
-void scan_units(QStringView text, Side& side, Side& original, const std::vector<SameKeyLine>& same_key);
+// Both sides of the contrast of a record with its perfect text, made as that text is
+// written (into `perfect`): the units of the record into `left`, those of the perfect
+// text into `right`. A rule line that keeps its original line's key is that line's
+// unit's twin and takes its key, or leaves it for later with it (see Unit::key_pending).
+void scan_record_sides(const InstructionRecord& record, QString& perfect, Side& left, Side& right);
+// Makes every key the sides left for later.
+void make_pending_keys(Side& left, Side& right);
 // Units as given, with their own keys and token sets.
 void take_units(const QList<CompareUnit>& units, Side& side);
 

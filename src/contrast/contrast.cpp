@@ -120,7 +120,6 @@ struct Tally {
 // to file; the record's text must outlive their use.
 struct RecordSides {
     QString perfect;
-    std::vector<SameKeyLine> same_key;
     align::Side left;
     align::Side right;
 };
@@ -130,13 +129,10 @@ RecordSides& sides_of(const InstructionRecord& record)
     thread_local RecordSides sides;
     sides.left.clear();
     sides.right.clear();
-    sides.same_key.clear();
     // Most lines of the perfect text are lines of the file with other marks, and keep
-    // their key: it is taken over instead of made again.
-    sides.perfect = perfect_instruction_text(record, &sides.same_key);
-    // Most lines of the file are paired with their perfect line, which needs no key.
-    align::scan_original_units(record.text, sides.left, sides.same_key);
-    align::scan_units(sides.perfect, sides.right, sides.left, sides.same_key);
+    // their key: it is taken over instead of made again, and most lines of the file are
+    // paired with their perfect line, which needs no key.
+    align::scan_record_sides(record, sides.perfect, sides.left, sides.right);
     return sides;
 }
 

@@ -151,9 +151,16 @@ namespace {
 // into room made beforehand: QString's appends are calls of their own, three a line.
 class Lines {
 public:
-    explicit Lines(qsizetype expected) { text_.resize(std::max<qsizetype>(expected, 64)); }
+    Lines(qsizetype expected, PerfectObserver* observer) : observer_(observer)
+    {
+        text_.resize(std::max<qsizetype>(expected, 64));
+    }
 
     template <typename... Parts> void add(const Parts&... parts)
+    {
+        add_made(PerfectObserver::Made::Other, parts...);
+    }
+    template <typename... Parts> void add_made(PerfectObserver::Made made, const Parts&... parts)
     {
         room(1 + (most_units(parts) + ... + 0));
         char16_t* w = data() + used_;
@@ -161,14 +168,13 @@ public:
             *w++ = u'\n';
         any_ = true;
         const qsizetype before = w - data();
-        last_start_ = before;
         (write(w, parts), ...);
         used_ = w - data();
         last_empty_ = used_ == before;
+        if (observer_)
+            observer_->perfect_line(QStringView(data(), used_), before, made);
     }
     bool last_empty() const { return last_empty_; }
-    // Where the text of the line added last starts.
-    qsizetype last_start() const { return last_start_; }
     QString take()
     {
         text_.truncate(used_);
@@ -207,11 +213,11 @@ private:
         }
     }
 
+    PerfectObserver* const observer_;
     QString text_;
     qsizetype used_ = 0;
     bool any_ = false;
     bool last_empty_ = false;
-    qsizetype last_start_ = 0;
 };
 
 }  // namespace
@@ -268,15 +274,18 @@ bool cleaned_keeps_key(QStringView stripped, QStringView cleaned)
 
 }  // namespace
 
-QString perfect_instruction_text(const InstructionRecord& record, std::vector<SameKeyLine>* same_key)
+namespace {
+
+QString perfect_text(const InstructionRecord& record, PerfectObserver* observer)
 {
+    using Made = PerfectObserver::Made;
     // A record built from a file always has a title; an empty one stands for a missing one.
     const QString title = record.title.isEmpty() ? QStringLiteral("Anweisungsdatei") : record.title;
     const QString scope = record.project == CENTRAL_PROJECT
                               ? QStringLiteral("leitkerne Root-Anweisung")
                               : QStringLiteral("projektlokale Anweisung fuer ") + record.project;
 
-    Lines out(record.text.size() + 1200);
+    Lines out(record.text.size() + 1200, observer);
     out.add(QLatin1StringView("PERFEKTE CODEX-FASSUNG FUER "), QStringView(title));
     out.add();
     out.add(QLatin1StringView("Quelle: "), QStringView(record.path));
@@ -298,11 +307,11 @@ QString perfect_instruction_text(const InstructionRecord& record, std::vector<Sa
     bool emitted = false;
     thread_local std::u32string cleaned;
     thread_local std::u16string cleaned_units;
-    int original_line = 0;
-    text_core::for_each_line(record.text, [&](QStringView line) {
-        ++original_line;
+    text_core::for_each_surveyed_line(record.text, [&](QStringView line, text_core::LineSurvey survey) {
         const QStringView stripped = text_core::trimmed(line);
         if (text_core::is_fence(stripped)) {
+            if (observer)
+                observer->original_line(line, survey, false);
             if (!inside_block && !out.last_empty())
                 out.add();
             out.add(marks::right_trimmed(line));
@@ -311,36 +320,40 @@ QString perfect_instruction_text(const InstructionRecord& record, std::vector<Sa
             return;
         }
         if (inside_block) {
+            if (observer)
+                observer->original_line(line, survey, false);
             out.add(marks::right_trimmed(line));
             emitted = true;
             return;
         }
-        if (stripped.isEmpty())
-            return;
         const bool heading = stripped.startsWith(QLatin1Char('#'));
-        const auto add_rule = [&](const auto& rule) {
+        const auto add_rule = [&](const auto& rule, bool keeps_key) {
+            if (observer)
+                observer->original_line(line, survey, keeps_key && !rule.empty());
             if (rule.empty())
                 return;
             if (heading)
                 out.add();
-            out.add(heading ? QLatin1StringView("### ") : QLatin1StringView("- "), rule);
+            out.add_made(keeps_key ? Made::RuleKeepingKey : Made::Rule,
+                         heading ? QLatin1StringView("### ") : QLatin1StringView("- "), rule);
             emitted = true;
         };
+        if (stripped.isEmpty()) {
+            if (observer)
+                observer->original_line(line, survey, false);
+            return;
+        }
         // Most lines lose only their mark: they go over as a view of the text.
         QStringView view;
         bool ampersand = false;
         if (clean_as_view(stripped, view, &ampersand)) {
-            add_rule(view);
-            if (same_key && !ampersand && keeps_key_at_start(view))
-                same_key->push_back({out.last_start(), original_line});
+            add_rule(view, !ampersand && keeps_key_at_start(view));
         } else if (clean_as_units(stripped, cleaned_units)) {
-            const QStringView cleaned(cleaned_units.data(), qsizetype(cleaned_units.size()));
-            add_rule(cleaned);
-            if (same_key && cleaned_keeps_key(stripped, cleaned))
-                same_key->push_back({out.last_start(), original_line});
+            const QStringView units(cleaned_units.data(), qsizetype(cleaned_units.size()));
+            add_rule(units, observer && cleaned_keeps_key(stripped, units));
         } else {
             clean_into(stripped, cleaned);
-            add_rule(std::u32string_view(cleaned));
+            add_rule(std::u32string_view(cleaned), false);
         }
     });
 
@@ -353,11 +366,24 @@ QString perfect_instruction_text(const InstructionRecord& record, std::vector<Sa
     out.add(QLatin1StringView("- Aenderungen an echten Dateien nur mit Sicherung und "
                               "Rueckgaengig-Moeglichkeit speichern."));
     QString text = out.take();
-    // The text starts with its heading, so trimming keeps every line where it was noted to start.
+    // The text starts with its heading and ends with the last line above: trimming never
+    // takes anything, and every line stays where the observer saw it.
     if (text_core::trimmed(text).size() != text.size())
         text = trim_space(text);
     text += QLatin1Char('\n');
     return text;
+}
+
+}  // namespace
+
+QString perfect_instruction_text(const InstructionRecord& record)
+{
+    return perfect_text(record, nullptr);
+}
+
+QString perfect_instruction_text(const InstructionRecord& record, PerfectObserver& observer)
+{
+    return perfect_text(record, &observer);
 }
 
 }  // namespace leitkern

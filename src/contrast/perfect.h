@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalogue/catalogue.h"
+#include "catalogue/text_core.h"
 
 #include <QString>
 
 #include <string>
-#include <vector>
 
 namespace leitkern {
 
@@ -21,18 +21,28 @@ bool clean_as_view(QStringView stripped, QStringView& cleaned, bool* ampersand =
 // and the cleaned line in `cleaned`, made on the units. False for a line with surrogates.
 bool clean_as_units(QStringView line, std::u16string& cleaned);
 
-// A line of the perfect text, by the place its text starts at, made of the trimmed line
-// `original_line` of the original, whose semantic key it has: the line is "- " or "### "
-// before that line's cleaned rest, and cleaning took off nothing the key would not take
-// off anyway, in an order that cannot matter for that rest.
-struct SameKeyLine {
-    qsizetype start = 0;
-    int original_line = 0;
+// What perfect_instruction_text tells a caller that reads the original with it, line by
+// line.
+class PerfectObserver {
+public:
+    // How a line of the perfect text came about: a rule line is "- " or "### " before the
+    // cleaned rest of a line of the original (never inside a code block), and a rule line
+    // that keeps the key has that line's semantic key, because cleaning took off nothing
+    // the key would not take off anyway, in an order that cannot matter for that rest.
+    enum class Made { Other, Rule, RuleKeepingKey };
+
+    virtual ~PerfectObserver() = default;
+    // A line of the original with its survey, before the lines made of it; `keeps_key` when
+    // its rule line keeps its key.
+    virtual void original_line(QStringView line, text_core::LineSurvey survey, bool keeps_key) = 0;
+    // A line of the perfect text once written: `written` is the text so far, which ends
+    // with it and starts where the text before it started unless the text moved as it grew.
+    virtual void perfect_line(QStringView written, qsizetype start, Made made) = 0;
 };
 
 // The German agent-oriented rewrite of one instruction file; always ends with one LF.
-// With `same_key`, the lines it can tell keep the key of their original line, in order.
-QString perfect_instruction_text(const InstructionRecord& record,
-                                 std::vector<SameKeyLine>* same_key = nullptr);
+QString perfect_instruction_text(const InstructionRecord& record);
+// The same, telling `observer` of every line of the original and of the text as it goes.
+QString perfect_instruction_text(const InstructionRecord& record, PerfectObserver& observer);
 
 }  // namespace leitkern

@@ -882,25 +882,44 @@ void TestContrast::skipping_never_changes_rows()
 QTEST_APPLESS_MAIN(TestContrast)
 void TestContrast::perfect_lines_keep_their_keys()
 {
-    // The perfect text's units take the keys of the lines they were made of where those
-    // keys are known to be theirs; each must be the key the unit's own text gives.
+    // Both sides are made as the perfect text is written, and the perfect text's units take
+    // the keys of the lines they were made of where those keys are known to be theirs; each
+    // unit must be the unit a scan of the finished text gives, with the key its own text
+    // gives. A line break in a name of the head leaves the text more lines than were written.
     QRandomGenerator random(20261217);
+    const QStringList paths{u"E:\\codex\\demo\\AGENTS.md"_qs, u"E:\\codex\\de\nmo\\AGENTS.md"_qs,
+                            u"E:\\codex\\\u2028\\AGENTS.md"_qs};
     for (int round = 0; round < 6000; ++round) {
         InstructionRecord record;
         record.text = random_rule_file(random);
-        record.title = u"T"_qs;
-        std::vector<SameKeyLine> same_key;
-        const QString perfect = perfect_instruction_text(record, &same_key);
-        align::Side original;
-        align::Side taken;
-        align::Side made;
-        align::scan_units(record.text, original);
-        align::scan_units(perfect, taken, original, same_key);
-        align::scan_units(perfect, made);
-        QCOMPARE(taken.units.size(), made.units.size());
-        for (size_t k = 0; k < made.units.size(); ++k)
-            QVERIFY2(taken.key(taken.units[k]) == made.key(made.units[k]),
-                     qPrintable(made.units[k].text.toString()));
+        record.title = round % 50 == 7 ? u"T\rU"_qs : u"T"_qs;
+        record.path = paths[round % 40 == 3 ? 1 : round % 40 == 5 ? 2 : 0];
+        QString perfect;
+        align::Side left;
+        align::Side right;
+        align::scan_record_sides(record, perfect, left, right);
+        align::make_pending_keys(left, right);
+        QCOMPARE(perfect, perfect_instruction_text(record));
+        align::Side left_made;
+        align::Side right_made;
+        align::scan_units(record.text, left_made);
+        align::scan_units(perfect, right_made);
+        for (const auto& [side, made] : {std::pair{&left, &left_made}, std::pair{&right, &right_made}}) {
+            QCOMPARE(side->units.size(), made->units.size());
+            for (size_t k = 0; k < made->units.size(); ++k) {
+                const align::Unit& unit = side->units[k];
+                const align::Unit& expected = made->units[k];
+                QVERIFY2(unit.text == expected.text && side->key(unit) == made->key(expected) &&
+                             unit.line == expected.line && unit.line_end == expected.line_end &&
+                             unit.kind == expected.kind && unit.code_block == expected.code_block,
+                         qPrintable(record.text + u"\n@ "_qs + expected.text.toString()));
+                // A unit's text is a view into the finished text, not into one it outgrew.
+                if (side == &right && !unit.code_block)
+                    QVERIFY(unit.text.utf16() >= QStringView(perfect).utf16() &&
+                            unit.text.utf16() + unit.text.size() <=
+                                QStringView(perfect).utf16() + perfect.size());
+            }
+        }
     }
 }
 
