@@ -8,13 +8,8 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <unordered_map>
 #include <utility>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace leitkern::align {
 
@@ -351,34 +346,6 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     return true;
 }
 
-// The places of colons, backticks, asterisks and underscores in `text`, in order.
-void special_places(QStringView text, std::vector<qsizetype>& places)
-{
-    places.clear();
-    const char16_t* const units = text.utf16();
-    const qsizetype n = text.size();
-    const auto special = [](char16_t c) { return c == u':' || c == u'`' || c == u'*' || c == u'_'; };
-    qsizetype k = 0;
-#ifdef __SSE2__
-    const auto is = text_core::lanes_equal;
-    for (; k + 8 <= n; k += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
-        unsigned bits = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(is(v, ':'), is(v, '`')), _mm_or_si128(is(v, '*'), is(v, '_')))));
-        // Two mask bits per 16-bit lane.
-        while (bits != 0) {
-            const int bit = std::countr_zero(bits);
-            places.push_back(k + bit / 2);
-            bits &= ~(3u << bit);
-        }
-    }
-#endif
-    for (; k < n; ++k) {
-        if (special(units[k]))
-            places.push_back(k);
-    }
-}
-
 // Whether the first character of `text` that token_form does not make a blank is a dot or
 // a comma, which may take the blank before it away (see token_form).
 bool starts_with_dot(QStringView text, bool path)
@@ -400,7 +367,8 @@ bool starts_with_dot(QStringView text, bool path)
 // are joined); no colon may touch a run, or a path could come or go, and the first
 // character that stays must be no dot or comma, whose rule looks at what stands before.
 // The marks before the rest become marks and blanks that after_marks takes off on both
-// sides. A list number or "__" taken out decides nothing here: the general way tells.
+// sides. A list number taken out decides nothing here, nor an underscore (no blank): the
+// general way tells.
 bool cleaning_keeps_tokens(QStringView original, QStringView perfect)
 {
     QStringView cleaned;
@@ -410,30 +378,14 @@ bool cleaning_keeps_tokens(QStringView original, QStringView perfect)
         cleaned = perfect.sliced(2);
     else
         return false;
-    // The rest as cleaning finds it: bullet, number, heading, each at most once.
-    QStringView rest = text_core::trimmed(original);
-    const auto skip_space = [&](qsizetype k) {
-        while (k < rest.size() && text_core::space(rest[k].unicode()))
-            ++k;
-        return rest.sliced(k);
-    };
-    if (rest.size() >= 2 && (rest[0] == u'-' || rest[0] == u'*') && text_core::space(rest[1].unicode()))
-        rest = skip_space(1);
-    qsizetype digits = 0;
-    while (digits < rest.size() && is_digit_char(rest[digits].unicode()))
-        ++digits;
-    if (digits > 0 && digits + 1 < rest.size() && (rest[digits] == u'.' || rest[digits] == u')') &&
-        text_core::space(rest[digits + 1].unicode()))
+    bool number = false;
+    const QStringView rest = marks::without_marks(text_core::trimmed(original), &number);
+    if (number)
         return false;
-    qsizetype signs = 0;
-    while (signs < rest.size() && rest[signs] == u'#')
-        ++signs;
-    if (signs > 0 && signs <= 6 && signs < rest.size() && text_core::space(rest[signs].unicode()))
-        rest = skip_space(signs);
 
     // The places of the characters that matter below, in order.
     thread_local std::vector<qsizetype> places;
-    special_places(rest, places);
+    marks::special_places(rest, places);
     const qsizetype n = rest.size();
     const auto at = [&](qsizetype k) { return rest[k].unicode(); };
     bool path = false;
@@ -447,45 +399,9 @@ bool cleaning_keeps_tokens(QStringView original, QStringView perfect)
     if (starts_with_dot(rest, path) || starts_with_dot(cleaned, path))
         return false;
 
-    // What cleaning takes out, as unquote_code and then erase_all("**") do: the spans'
-    // backticks first, then pairs of asterisks that stand side by side once those are gone.
+    // What cleaning takes out.
     thread_local std::vector<char> out;
-    out.assign(size_t(n), 0);
-    qsizetype open = -1;
-    for (const qsizetype k : places) {
-        if (at(k) != u'`')
-            continue;
-        if (open >= 0 && k > open + 1) {
-            out[size_t(open)] = out[size_t(k)] = 1;
-            open = -1;
-        } else {
-            // The first backtick or one right after an opening one, which opens no span.
-            open = k;
-        }
-    }
-    qsizetype star = -1;
-    for (size_t j = 0; j < places.size(); ++j) {
-        const qsizetype k = places[j];
-        if (at(k) == u'*') {
-            qsizetype before = k - 1;
-            while (before >= 0 && out[size_t(before)])
-                --before;
-            if (star >= 0 && before == star) {
-                out[size_t(star)] = out[size_t(k)] = 1;
-                star = -1;
-            } else {
-                star = k;
-            }
-        } else if (at(k) == u'_') {
-            // Two underscores with only backticks and asterisks between them might meet.
-            size_t i = j;
-            while (i > 0 && places[i - 1] == places[i] - 1 &&
-                   (at(places[i - 1]) == u'`' || at(places[i - 1]) == u'*'))
-                --i;
-            if (i > 0 && places[i - 1] == places[i] - 1 && at(places[i - 1]) == u'_')
-                return false;
-        }
-    }
+    marks::mark_removed(rest, places, out);
 
     // Each run of places taken out.
     for (size_t j = 0; j < places.size();) {

@@ -25,41 +25,6 @@ template <typename S> size_t skip_space(const S& s, size_t i)
     return i;
 }
 
-// Where `part` (one unit or two) first stands in `s` from `from` on, or npos. The strings
-// of a contrast seldom hold what these passes take out, so the search over the whole line
-// is most of their cost: for UTF-16 units it goes eight a step.
-template <typename S>
-size_t find_part(const S& s, std::basic_string_view<typename S::value_type> part, size_t from)
-{
-    if constexpr (sizeof(typename S::value_type) == 2) {
-#ifdef __SSE2__
-        const size_t n = s.size();
-        const size_t m = part.size();
-        if (m == 1 || m == 2) {
-            const auto* const units = reinterpret_cast<const char16_t*>(s.data());
-            const __m128i first = _mm_set1_epi16(short(part[0]));
-            const __m128i second = _mm_set1_epi16(short(part[m - 1]));
-            size_t i = from;
-            for (; i + 7 + m <= n; i += 8) {
-                const __m128i at =
-                    _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)), first);
-                const __m128i next = _mm_cmpeq_epi16(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + m - 1)), second);
-                if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(at, next))))
-                    return i + size_t(std::countr_zero(mask)) / 2;
-            }
-            return i < n ? s.find(part.data(), i, m) : S::npos;
-        }
-#endif
-    }
-    return s.find(part.data(), from, part.size());
-}
-
-template <typename S> size_t find_unit(const S& s, typename S::value_type unit, size_t from)
-{
-    return find_part(s, std::basic_string_view<typename S::value_type>(&unit, 1), from);
-}
-
 }  // namespace
 
 template <typename S> void strip_bullet(S& s)
@@ -92,13 +57,13 @@ template <typename S> void strip_heading(S& s)
 
 template <typename S> void unquote_code(S& s)
 {
-    size_t i = find_unit(s, Ch<S>('`'), 0);
+    size_t i = s.find(Ch<S>('`'));
     if (i == S::npos)
         return;
     size_t w = i;
     while (i < s.size()) {
         if (s[i] == Ch<S>('`')) {
-            const size_t close = find_unit(s, Ch<S>('`'), i + 1);
+            const size_t close = s.find(Ch<S>('`'), i + 1);
             if (close == S::npos) {
                 while (i < s.size())
                     s[w++] = s[i++];
@@ -119,7 +84,7 @@ template <typename S> void unquote_code(S& s)
 
 template <typename S> void erase_all(S& s, std::basic_string_view<typename S::value_type> part)
 {
-    size_t i = find_part(s, part, 0);
+    size_t i = s.find(part);
     if (i == S::npos)
         return;
     size_t w = i;
@@ -191,12 +156,109 @@ template void strip_heading(std::u32string&);
 template void unquote_code(std::u32string&);
 template void erase_all(std::u32string&, std::u32string_view);
 template void collapse_space(std::u32string&);
-template void strip_bullet(std::u16string&);
-template void strip_number(std::u16string&);
-template void strip_heading(std::u16string&);
-template void unquote_code(std::u16string&);
-template void erase_all(std::u16string&, std::u16string_view);
 template void collapse_space(std::u16string&);
+
+QStringView without_marks(QStringView text, bool* number)
+{
+    const auto skip_space = [&](qsizetype k) {
+        while (k < text.size() && text_core::space(text[k].unicode()))
+            ++k;
+        return text.sliced(k);
+    };
+    if (text.size() >= 2 && (text[0] == u'-' || text[0] == u'*') && text_core::space(text[1].unicode()))
+        text = skip_space(1);
+    qsizetype digits = 0;
+    while (digits < text.size() && is_digit_char(text[digits].unicode()))
+        ++digits;
+    const bool numbered = digits > 0 && digits + 1 < text.size() &&
+                          (text[digits] == u'.' || text[digits] == u')') &&
+                          text_core::space(text[digits + 1].unicode());
+    if (numbered)
+        text = skip_space(digits + 1);
+    if (number)
+        *number = numbered;
+    qsizetype signs = 0;
+    while (signs < text.size() && text[signs] == u'#')
+        ++signs;
+    if (signs > 0 && signs <= 6 && signs < text.size() && text_core::space(text[signs].unicode()))
+        text = skip_space(signs);
+    return text;
+}
+
+void special_places(QStringView text, std::vector<qsizetype>& places)
+{
+    places.clear();
+    const char16_t* const units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+#ifdef __SSE2__
+    const auto is = text_core::lanes_equal;
+    for (; k + 8 <= n; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        unsigned bits = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(is(v, ':'), is(v, '`')), _mm_or_si128(is(v, '*'), is(v, '_')))));
+        // Two mask bits per 16-bit lane.
+        while (bits != 0) {
+            const int bit = std::countr_zero(bits);
+            places.push_back(k + bit / 2);
+            bits &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; k < n; ++k) {
+        const char16_t c = units[k];
+        if (c == u':' || c == u'`' || c == u'*' || c == u'_')
+            places.push_back(k);
+    }
+}
+
+void mark_removed(QStringView text, const std::vector<qsizetype>& places, std::vector<char>& out)
+{
+    out.assign(size_t(text.size()), 0);
+    const auto at = [&](qsizetype k) { return text[k].unicode(); };
+    // The backticks of the spans, as unquote_code pairs them.
+    qsizetype open = -1;
+    for (const qsizetype k : places) {
+        if (at(k) != u'`')
+            continue;
+        if (open >= 0 && k > open + 1) {
+            out[size_t(open)] = out[size_t(k)] = 1;
+            open = -1;
+        } else {
+            // The first backtick or one right after an opening one, which opens no span.
+            open = k;
+        }
+    }
+    // Then each pair of one mark that stands side by side once what went before is out,
+    // left to right as erase_all takes them: a mark pairs with the unpaired one that is
+    // the last character kept before it. That one is kept track of on the way, so a long
+    // row of marks costs no more than its length; once a pair is out, no mark before it
+    // can pair any more.
+    const auto pairs = [&](char16_t mark) {
+        qsizetype last_kept = -1;
+        qsizetype previous = -1;
+        qsizetype unpaired = -1;
+        for (const qsizetype k : places) {
+            // A character between two places is never taken out.
+            if (k > previous + 1)
+                last_kept = k - 1;
+            previous = k;
+            if (out[size_t(k)] || at(k) != mark) {
+                last_kept = out[size_t(k)] ? last_kept : k;
+                continue;
+            }
+            if (unpaired >= 0 && last_kept == unpaired) {
+                out[size_t(unpaired)] = out[size_t(k)] = 1;
+                unpaired = -1;
+            } else {
+                unpaired = k;
+                last_kept = k;
+            }
+        }
+    };
+    pairs(u'*');
+    pairs(u'_');
+}
 
 QStringView right_trimmed(QStringView line)
 {

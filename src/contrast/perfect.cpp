@@ -16,24 +16,37 @@ namespace {
 const QString FALLBACK_LINE =
     QStringLiteral("- Keine auswertbaren Regelzeilen gefunden; Originaldatei manuell pruefen.");
 
-template <typename S> void clean_steps(S& s)
+void clean_into(QStringView line, std::u32string& s)
 {
-    using View = std::basic_string_view<typename S::value_type>;
-    static constexpr typename S::value_type stars[] = {'*', '*'};
-    static constexpr typename S::value_type lows[] = {'_', '_'};
+    text_core::assign_code_points(text_core::trimmed(line), s);
     marks::strip_bullet(s);
     marks::strip_number(s);
     marks::strip_heading(s);
     marks::unquote_code(s);
-    marks::erase_all(s, View(stars, 2));
-    marks::erase_all(s, View(lows, 2));
+    marks::erase_all(s, U"**");
+    marks::erase_all(s, U"__");
     marks::collapse_space(s);
 }
 
-void clean_into(QStringView line, std::u32string& s)
+}  // namespace
+
+namespace {
+
+bool holds_surrogate(QStringView text)
 {
-    text_core::assign_code_points(text_core::trimmed(line), s);
-    clean_steps(s);
+    const char16_t* const units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+#ifdef __SSE2__
+    const __m128i high_bits = _mm_set1_epi16(short(0xF800));
+    const __m128i surrogates = _mm_set1_epi16(short(0xD800));
+    for (; k + 8 <= n; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, high_bits), surrogates)) != 0)
+            return true;
+    }
+#endif
+    return std::any_of(units + k, units + n, [](char16_t c) { return QChar::isSurrogate(c); });
 }
 
 }  // namespace
@@ -41,11 +54,31 @@ void clean_into(QStringView line, std::u32string& s)
 bool clean_as_units(QStringView line, std::u16string& s)
 {
     const QStringView trimmed = text_core::trimmed(line);
-    const char16_t* const units = trimmed.utf16();
-    if (std::any_of(units, units + trimmed.size(), [](char16_t c) { return QChar::isSurrogate(c); }))
+    if (holds_surrogate(trimmed))
         return false;
-    s.assign(units, units + trimmed.size());
-    clean_steps(s);
+    // The steps of clean_into, but the code spans and emphasis pairs found first and the
+    // rest copied around them once, instead of a pass over the whole line for each.
+    const QStringView rest = marks::without_marks(trimmed);
+    thread_local std::vector<qsizetype> places;
+    thread_local std::vector<char> out;
+    marks::special_places(rest, places);
+    const bool marks_to_take =
+        std::any_of(places.begin(), places.end(), [&](qsizetype k) { return rest[k] != u':'; });
+    if (!marks_to_take) {
+        s.assign(rest.utf16(), rest.utf16() + rest.size());
+    } else {
+        marks::mark_removed(rest, places, out);
+        s.clear();
+        qsizetype from = 0;
+        for (const qsizetype k : places) {
+            if (!out[size_t(k)])
+                continue;
+            s.append(rest.utf16() + from, rest.utf16() + k);
+            from = k + 1;
+        }
+        s.append(rest.utf16() + from, rest.utf16() + rest.size());
+    }
+    marks::collapse_space(s);
     return true;
 }
 

@@ -64,6 +64,7 @@ private Q_SLOTS:
     void cleaning_data();
     void cleaning();
     void cleaning_as_a_view_agrees();
+    void marks_come_out_as_the_passes_take_them();
     void body_data();
     void body();
     void fallback_for_files_without_rules_data();
@@ -156,6 +157,25 @@ void TestPerfect::cleaning_as_a_view_agrees()
     QStringView view;
     QVERIFY(clean_as_view(u"- 12. ### Regel mit Äpfeln, snake_case und *einem* Stern", view));
     QCOMPARE(view.toString(), u"Regel mit Äpfeln, snake_case und *einem* Stern"_qs);
+}
+
+void TestPerfect::marks_come_out_as_the_passes_take_them()
+{
+    // Code spans and pairs of asterisks and underscores are found first and the line is
+    // copied around them once; the passes one after the other are the reference. Rows of
+    // marks, marks that meet once a span is gone, and blocks long enough to be searched
+    // eight units a step.
+    const QList<char16_t> alphabet{u'`', u'`', u'*', u'*', u'_', u'_', u'a', u' ', u':', u'-', u'#', u'1'};
+    QRandomGenerator random(20261216);
+    for (int round = 0; round < 50000; ++round) {
+        QString line;
+        for (int i = int(random.bounded(1, 40)); i > 0; --i)
+            line += QChar(alphabet[int(random.bounded(alphabet.size()))]);
+        std::u16string units;
+        QVERIFY(clean_as_units(line, units));
+        QVERIFY2(QStringView(units.data(), qsizetype(units.size())) == clean_instruction_text(line),
+                 qPrintable(line));
+    }
 }
 
 void TestPerfect::body_data()
