@@ -270,32 +270,6 @@ QStringView after_marks(QStringView text)
     return text.sliced(cut);
 }
 
-// Which characters below U+0100 token_form makes a blank, without and with a Windows
-// path around.
-constexpr std::array<bool, 256> blanks(bool in_path)
-{
-    std::array<bool, 256> table{};
-    for (char32_t c = 0; c < 256; ++c) {
-        table[c] = in_path ? text_core::space(c) || c == U'`' || c == U'"' || c == U'\''
-                           : !text_core::LATIN1_WORD[c] && c != U'%' && c != U'-' && c != U'.' && c != U',';
-    }
-    return table;
-}
-constexpr std::array<bool, 256> PLAIN_BLANKS = blanks(false);
-constexpr std::array<bool, 256> PATH_BLANKS = blanks(true);
-
-// The same beyond U+00FF. Half of a surrogate pair stays: whether the pair is a letter
-// needs both.
-bool blank_beyond_latin1(char16_t c, bool path)
-{
-    return path ? text_core::space(c) : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
-}
-
-bool blank_unit(char16_t c, bool path)
-{
-    return c < 0x100 ? (path ? PATH_BLANKS : PLAIN_BLANKS)[c] : blank_beyond_latin1(c, path);
-}
-
 // Where no colon stands before a slash or a backslash, neither a web address nor a
 // Windows path can match, and every other pattern treats a character that is no word
 // character and none of "%-.," as it treats whitespace: as no part of a match and no word
@@ -320,12 +294,12 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
             }
         }
     }
-    const bool* const blank_of = path ? PATH_BLANKS.data() : PLAIN_BLANKS.data();
+    const bool* const blank_of = scan::token_blanks(path).data();
     form.resize(size_t(n));
     char16_t* const first = form.data();
     char16_t* w = first;
     bool after_blank = true;
-    const auto is_blank = [&](char16_t c) { return c < 0x100 ? blank_of[c] : blank_beyond_latin1(c, path); };
+    const auto is_blank = [&](char16_t c) { return c < 0x100 ? blank_of[c] : scan::token_blank(c, path); };
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = units[k];
         const bool blank = is_blank(c);
@@ -346,93 +320,10 @@ bool token_form(QStringView text, std::u16string& form, QStringView& rest)
     return true;
 }
 
-// Whether the first character of `text` that token_form does not make a blank is a dot or
-// a comma, which may take the blank before it away (see token_form).
-bool starts_with_dot(QStringView text, bool path)
-{
-    for (const QChar c : text) {
-        if (!blank_unit(c.unicode(), path))
-            return c == u'.' || c == u',';
-    }
-    return false;
-}
-
-// Whether a line of a perfect text holds the critical tokens of the original line it was
-// cleaned from, told from the places cleaning took something out instead of from the
-// token forms of both. The cleaned rest is the original's rest (after its bullet and
-// heading marks) without the code backticks of its spans and its "**", whitespace runs
-// made one blank. token_form makes whitespace a blank and collapses blanks, so the two
-// forms are one where every character taken out was a blank there too and every run of
-// them touches a blank or an end of the rest on one side at least (so that no two words
-// are joined); no colon may touch a run, or a path could come or go, and the first
-// character that stays must be no dot or comma, whose rule looks at what stands before.
-// The marks before the rest become marks and blanks that after_marks takes off on both
-// sides. A list number taken out decides nothing here, nor an underscore (no blank): the
-// general way tells.
-bool cleaning_keeps_tokens(QStringView original, QStringView perfect)
-{
-    QStringView cleaned;
-    if (perfect.startsWith(u"### "))
-        cleaned = perfect.sliced(4);
-    else if (perfect.startsWith(u"- "))
-        cleaned = perfect.sliced(2);
-    else
-        return false;
-    bool number = false;
-    const QStringView rest = marks::without_marks(text_core::trimmed(original), &number);
-    if (number)
-        return false;
-
-    // The places of the characters that matter below, in order.
-    thread_local std::vector<qsizetype> places;
-    marks::special_places(rest, places);
-    const qsizetype n = rest.size();
-    const auto at = [&](qsizetype k) { return rest[k].unicode(); };
-    bool path = false;
-    for (const qsizetype k : places) {
-        if (at(k) == u':' && k + 1 < n) {
-            if (at(k + 1) == u'/')
-                return false;
-            path = path || at(k + 1) == u'\\';
-        }
-    }
-    if (starts_with_dot(rest, path) || starts_with_dot(cleaned, path))
-        return false;
-
-    // What cleaning takes out.
-    thread_local std::vector<char> out;
-    marks::mark_removed(rest, places, out);
-
-    // Each run of places taken out.
-    for (size_t j = 0; j < places.size();) {
-        if (!out[size_t(places[j])]) {
-            ++j;
-            continue;
-        }
-        const qsizetype first = places[j];
-        qsizetype last = first;
-        for (; j < places.size() && places[j] == last && out[size_t(last)]; ++j, ++last) {
-            if (!blank_unit(at(last), path))
-                return false;
-        }
-        // [first, last): what touches it stays.
-        const bool at_start = first == 0;
-        const bool at_end = last == n;
-        if ((!at_start && at(first - 1) == u':') || (!at_end && at(last) == u':'))
-            return false;
-        if (!at_start && !at_end && !blank_unit(at(first - 1), path) && !blank_unit(at(last), path))
-            return false;
-    }
-    return true;
-}
-
-// Whether the two texts are known to hold the same critical tokens without looking for
-// them; `twins` when the right text is the perfect line cleaned from the left one.
-bool same_tokens(QStringView left_text, QStringView right_text, bool twins)
+// Whether the two texts are known to hold the same critical tokens without looking for them.
+bool same_tokens(QStringView left_text, QStringView right_text)
 {
     if (left_text == right_text || after_marks(left_text) == after_marks(right_text))
-        return true;
-    if (twins && cleaning_keeps_tokens(left_text, right_text))
         return true;
     // Most other rewritten lines lost only code backticks, emphasis or whitespace.
     thread_local std::u16string left_form;
@@ -463,7 +354,8 @@ QStringView list_number(QStringView text)
 
 }  // namespace
 
-RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text, bool twins)
+RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text,
+                  bool same_tokens_known)
 {
     if (status == RowStatus::LeftOnly)
         return RowCheck::Loss;
@@ -477,7 +369,7 @@ RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStrin
         return RowCheck::Critical;
     // Most rewritten lines stand unchanged but for their marks, emphasis and code
     // backticks, so their tokens are not even looked for.
-    if (!same_tokens(left_text, right_text, twins)) {
+    if (!same_tokens_known && !same_tokens(left_text, right_text)) {
         thread_local scan::CriticalTokens left_tokens;
         thread_local scan::CriticalTokens right_tokens;
         left_tokens.assign(left_text);
@@ -556,11 +448,13 @@ public:
 
     // A rule line of a perfect text (see PerfectObserver::Made): trimmed, no fence, and
     // outside code blocks, as the fences are those of its original.
-    void rule_line(QStringView line, int twin)
+    // `holds_twin_tokens`: it holds the critical tokens of its twin's text.
+    void rule_line(QStringView line, int twin, bool holds_twin_tokens)
     {
         Q_ASSERT(!in_block_ && !text_core::is_fence(line) && text_core::trimmed(line) == line);
         ++number_;
         add_unit(line, line, twin >= 0 ? text_core::LineSurvey{} : text_core::survey(line), twin, false);
+        side_.units.back().holds_twin_tokens = twin >= 0 && holds_twin_tokens;
     }
 
     // After the last line. `room`: units for the keys made later beside those of pending
@@ -656,7 +550,8 @@ public:
         if (made == Made::Other)
             right_scan_.line(line, text_core::survey(line), -1, false);
         else
-            right_scan_.rule_line(line, made == Made::RuleKeepingKey ? twin_ : -1);
+            right_scan_.rule_line(line, made == Made::Rule ? -1 : twin_,
+                                  made == Made::RuleKeepingKeyAndTokens);
         size_ = written.size();
     }
 
@@ -799,8 +694,10 @@ RowValues row_values(const Side& left_side, const Unit* left, const Side& right_
     if ((left && !left->key_pending && left_side.key(*left) == scan::CODE_KEY) ||
         (right && !right->key_pending && right_side.key(*right) == scan::CODE_KEY))
         values.kind = UnitKind::Code;
+    // A perfect line that holds its twin's critical tokens, paired with its twin.
     const bool twins = left && right && right->twin >= 0 && &left_side.units[size_t(right->twin)] == left;
-    values.check = check_of(values.status, values.kind, left_text, right_text, twins);
+    values.check =
+        check_of(values.status, values.kind, left_text, right_text, twins && right->holds_twin_tokens);
     return values;
 }
 

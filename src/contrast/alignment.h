@@ -30,6 +30,8 @@ struct Unit {
     // is known not to be empty and not to be the code key, so that pairing it with its
     // twin needs no key at all. align_sides makes it where a search needs it.
     bool key_pending = false;
+    // A perfect line whose text is known to hold the critical tokens of its twin's text.
+    bool holds_twin_tokens = false;
 };
 
 // One side of a contrast. Unit texts point into the scanned text (or into `blocks`), so
@@ -71,10 +73,10 @@ struct RowValues {
 RowValues row_values(const Side& left_side, const Unit* left, const Side& right_side, const Unit* right,
                      bool trusted);
 
-// The check table; the critical-token test reads the two unit texts. `twins` when the
-// right text is the perfect line cleaned from the left one.
+// The check table; the critical-token test reads the two unit texts, unless they are
+// known to hold the same critical tokens.
 RowCheck check_of(RowStatus status, UnitKind kind, QStringView left_text, QStringView right_text,
-                  bool twins = false);
+                  bool same_tokens_known = false);
 
 struct Pair {
     const Unit* left = nullptr;

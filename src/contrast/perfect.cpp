@@ -51,14 +51,15 @@ bool holds_surrogate(QStringView text)
 
 }  // namespace
 
-bool clean_as_units(QStringView line, std::u16string& s)
+bool clean_as_units(QStringView line, std::u16string& s, bool* keeps_tokens)
 {
     const QStringView trimmed = text_core::trimmed(line);
     if (holds_surrogate(trimmed))
         return false;
     // The steps of clean_into, but the code spans and emphasis pairs found first and the
     // rest copied around them once, instead of a pass over the whole line for each.
-    const QStringView rest = marks::without_marks(trimmed);
+    bool number = false;
+    const QStringView rest = marks::without_marks(trimmed, &number);
     thread_local std::vector<qsizetype> places;
     thread_local std::vector<char> out;
     marks::special_places(rest, places);
@@ -79,6 +80,11 @@ bool clean_as_units(QStringView line, std::u16string& s)
         s.append(rest.utf16() + from, rest.utf16() + rest.size());
     }
     marks::collapse_space(s);
+    if (keeps_tokens) {
+        *keeps_tokens =
+            !number && scan::cleaning_keeps_tokens(rest, QStringView(s.data(), qsizetype(s.size())), places,
+                                                   marks_to_take ? &out : nullptr);
+    }
     return true;
 }
 
@@ -360,15 +366,17 @@ QString perfect_text(const InstructionRecord& record, PerfectObserver* observer)
             return;
         }
         const bool heading = stripped.startsWith(QLatin1Char('#'));
-        const auto add_rule = [&](const auto& rule, bool keeps_key) {
+        const auto add_rule = [&](const auto& rule, bool keeps_key, bool keeps_tokens) {
             if (observer)
                 observer->original_line(line, survey, keeps_key && !rule.empty());
             if (rule.empty())
                 return;
             if (heading)
                 out.add();
-            out.add_made(keeps_key ? Made::RuleKeepingKey : Made::Rule,
-                         heading ? QLatin1StringView("### ") : QLatin1StringView("- "), rule);
+            const Made made = !keeps_key     ? Made::Rule
+                              : keeps_tokens ? Made::RuleKeepingKeyAndTokens
+                                             : Made::RuleKeepingKey;
+            out.add_made(made, heading ? QLatin1StringView("### ") : QLatin1StringView("- "), rule);
             emitted = true;
         };
         if (stripped.isEmpty()) {
@@ -379,14 +387,15 @@ QString perfect_text(const InstructionRecord& record, PerfectObserver* observer)
         // Most lines lose only their mark: they go over as a view of the text.
         QStringView view;
         bool ampersand = false;
+        bool keeps_tokens = false;
         if (clean_as_view(stripped, view, &ampersand)) {
-            add_rule(view, !ampersand && keeps_key_at_start(view));
-        } else if (clean_as_units(stripped, cleaned_units)) {
+            add_rule(view, !ampersand && keeps_key_at_start(view), false);
+        } else if (clean_as_units(stripped, cleaned_units, observer ? &keeps_tokens : nullptr)) {
             const QStringView units(cleaned_units.data(), qsizetype(cleaned_units.size()));
-            add_rule(units, observer && cleaned_keeps_key(stripped, units));
+            add_rule(units, observer && cleaned_keeps_key(stripped, units), keeps_tokens);
         } else {
             clean_into(stripped, cleaned);
-            add_rule(std::u32string_view(cleaned), false);
+            add_rule(std::u32string_view(cleaned), false, false);
         }
     });
 

@@ -19,7 +19,9 @@ QString clean_instruction_text(const QString& line);
 bool clean_as_view(QStringView stripped, QStringView& cleaned, bool* ampersand = nullptr);
 // The same for a line without surrogates, whose UTF-16 units are its code points: true
 // and the cleaned line in `cleaned`, made on the units. False for a line with surrogates.
-bool clean_as_units(QStringView line, std::u16string& cleaned);
+// With `keeps_tokens`, also whether the cleaned line is known to hold the critical tokens
+// of `line` (see scan::cleaning_keeps_tokens).
+bool clean_as_units(QStringView line, std::u16string& cleaned, bool* keeps_tokens = nullptr);
 
 // What perfect_instruction_text tells a caller that reads the original with it, line by
 // line.
@@ -28,8 +30,9 @@ public:
     // How a line of the perfect text came about: a rule line is "- " or "### " before the
     // cleaned rest of a line of the original (never inside a code block), and a rule line
     // that keeps the key has that line's semantic key, because cleaning took off nothing
-    // the key would not take off anyway, in an order that cannot matter for that rest.
-    enum class Made { Other, Rule, RuleKeepingKey };
+    // the key would not take off anyway, in an order that cannot matter for that rest;
+    // one that also keeps the tokens is known to hold that line's critical tokens.
+    enum class Made { Other, Rule, RuleKeepingKey, RuleKeepingKeyAndTokens };
 
     virtual ~PerfectObserver() = default;
     // A line of the original with its survey, before the lines made of it; `keeps_key` when

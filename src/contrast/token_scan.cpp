@@ -346,6 +346,97 @@ bool is_edge_punctuation(char32_t c)
 
 }  // namespace
 
+namespace {
+
+constexpr std::array<bool, 256> blanks(bool in_path)
+{
+    std::array<bool, 256> table{};
+    for (char32_t c = 0; c < 256; ++c) {
+        table[c] = in_path ? text_core::space(c) || c == U'`' || c == U'"' || c == U'\''
+                           : !text_core::LATIN1_WORD[c] && c != U'%' && c != U'-' && c != U'.' && c != U',';
+    }
+    return table;
+}
+constexpr std::array<bool, 256> PLAIN_BLANKS = blanks(false);
+constexpr std::array<bool, 256> PATH_BLANKS = blanks(true);
+
+// Whether the first character of `text` that the token form does not make a blank is a
+// dot or a comma, which may take the blank before it away.
+bool starts_with_dot(QStringView text, bool path)
+{
+    for (const QChar c : text) {
+        if (!token_blank(c.unicode(), path))
+            return c == u'.' || c == u',';
+    }
+    return false;
+}
+
+}  // namespace
+
+const std::array<bool, 256>& token_blanks(bool path)
+{
+    return path ? PATH_BLANKS : PLAIN_BLANKS;
+}
+
+// Half of a surrogate pair stays: whether the pair is a letter needs both.
+bool token_blank(char16_t c, bool path)
+{
+    if (c < 0x100)
+        return token_blanks(path)[c];
+    return path ? text_core::space(c) : !QChar::isSurrogate(c) && !QChar::isLetterOrNumber(c);
+}
+
+// The cleaned line is `rest` without the code backticks of its spans and its "**" and
+// "__", whitespace runs made one blank. The token form makes whitespace a blank and
+// collapses blanks, so the two forms are one where every character taken out was a blank
+// there too and every run of them touches a blank or an end of the rest on one side at
+// least (so that no two words are joined); no colon may touch a run, or a path could come
+// or go, and the first character that stays must be no dot or comma, whose rule looks at
+// what stands before. The marks before the rest become marks and blanks that the form
+// takes off on both sides, as it does "- " or "### " before the cleaned line. A list
+// number taken out decides nothing here, nor an underscore (no blank): the general way
+// tells.
+bool cleaning_keeps_tokens(QStringView rest, QStringView cleaned, const std::vector<qsizetype>& places,
+                           const std::vector<char>* removed)
+{
+    const qsizetype n = rest.size();
+    const auto at = [&](qsizetype k) { return rest[k].unicode(); };
+    bool path = false;
+    for (const qsizetype k : places) {
+        if (at(k) == u':' && k + 1 < n) {
+            if (at(k + 1) == u'/')
+                return false;
+            path = path || at(k + 1) == u'\\';
+        }
+    }
+    if (starts_with_dot(rest, path) || starts_with_dot(cleaned, path))
+        return false;
+    if (!removed)
+        return true;
+    const std::vector<char>& out = *removed;
+    // Each run of places taken out.
+    for (size_t j = 0; j < places.size();) {
+        if (!out[size_t(places[j])]) {
+            ++j;
+            continue;
+        }
+        const qsizetype first = places[j];
+        qsizetype last = first;
+        for (; j < places.size() && places[j] == last && out[size_t(last)]; ++j, ++last) {
+            if (!token_blank(at(last), path))
+                return false;
+        }
+        // [first, last): what touches it stays.
+        const bool at_start = first == 0;
+        const bool at_end = last == n;
+        if ((!at_start && at(first - 1) == u':') || (!at_end && at(last) == u':'))
+            return false;
+        if (!at_start && !at_end && !token_blank(at(first - 1), path) && !token_blank(at(last), path))
+            return false;
+    }
+    return true;
+}
+
 bool holds_formatvorlage(QStringView text)
 {
     static constexpr std::u16string_view word = u"formatvorlage";

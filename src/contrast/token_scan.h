@@ -6,6 +6,7 @@
 
 #include "catalogue/text_core.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,19 @@
 namespace leitkern::scan {
 
 inline constexpr std::u32string_view CODE_KEY = U"code-format-block";
+
+// Whether the token form of a text (the coarse form in which the check compares the
+// critical tokens of two lines) makes `c` a blank, without or with a Windows path around;
+// below U+0100 the tables say it.
+const std::array<bool, 256>& token_blanks(bool path);
+bool token_blank(char16_t c, bool path);
+
+// Whether a line cleaned for a perfect text holds the critical tokens of the line it was
+// cleaned from: `rest` is that line after its marks (without a list number), `cleaned`
+// the cleaned line, `places` the special places of `rest` (marks::special_places) and
+// `removed` what cleaning took out of it (marks::mark_removed), or none for nothing.
+bool cleaning_keeps_tokens(QStringView rest, QStringView cleaned, const std::vector<qsizetype>& places,
+                           const std::vector<char>* removed);
 
 // Appends the semantic key of `text` to `out`.
 void append_key(QStringView text, std::u32string& out);
