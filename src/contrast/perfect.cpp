@@ -128,30 +128,41 @@ bool clean_as_view(QStringView line, QStringView& cleaned, bool* ampersand)
         const auto is = text_core::lanes_equal;
         const __m128i sign = _mm_set1_epi16(short(0x8000));
         __m128i ampersands = _mm_setzero_si128();
+        // Below the first whitespace character beyond Latin-1 (U+1680), a unit is fine
+        // where it is printable ASCII or at least U+00A1: two range tests in most blocks.
+        const auto below_after = [&](__m128i v, unsigned from, unsigned count) {
+            return _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, _mm_set1_epi16(short(from))), sign),
+                                   _mm_set1_epi16(short(count ^ 0x8000)));
+        };
         while (k + 8 <= n) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + k));
-            // Shifted by 0x8000, unsigned order becomes signed order.
-            const __m128i u = _mm_xor_si128(v, sign);
-            const auto at_least = [&](unsigned low) {
-                return _mm_cmpgt_epi16(u, _mm_set1_epi16(short((low - 1) ^ 0x8000)));
-            };
-            const auto below = [&](unsigned high) {
-                return _mm_cmplt_epi16(u, _mm_set1_epi16(short(high ^ 0x8000)));
-            };
-            const __m128i surrogate = _mm_and_si128(at_least(0xD800), below(0xE000));
-            const __m128i wide_space = _mm_or_si128(
-                _mm_or_si128(_mm_and_si128(at_least(0x2000), below(0x200B)), is(v, short(0x1680))),
-                _mm_or_si128(_mm_or_si128(is(v, 0x2028), is(v, 0x2029)),
-                             _mm_or_si128(_mm_or_si128(is(v, 0x202F), is(v, 0x205F)), is(v, 0x3000))));
-            const __m128i odd = _mm_or_si128(
-                _mm_or_si128(_mm_or_si128(in(v, 0, 0x1F), _mm_and_si128(at_least(0x7F), below(0xA1))),
-                             _mm_or_si128(surrogate, wide_space)),
-                _mm_or_si128(_mm_or_si128(is(v, '`'), is(v, '*')), is(v, '_')));
+            const __m128i marks = _mm_or_si128(_mm_or_si128(is(v, '`'), is(v, '*')), is(v, '_'));
+            const __m128i common =
+                _mm_or_si128(below_after(v, 0x20, 0x7F - 0x20), below_after(v, 0xA1, 0x1680 - 0xA1));
+            if (_mm_movemask_epi8(_mm_andnot_si128(marks, common)) != 0xFFFF) {
+                // Shifted by 0x8000, unsigned order becomes signed order.
+                const __m128i u = _mm_xor_si128(v, sign);
+                const auto at_least = [&](unsigned low) {
+                    return _mm_cmpgt_epi16(u, _mm_set1_epi16(short((low - 1) ^ 0x8000)));
+                };
+                const auto below = [&](unsigned high) {
+                    return _mm_cmplt_epi16(u, _mm_set1_epi16(short(high ^ 0x8000)));
+                };
+                const __m128i surrogate = _mm_and_si128(at_least(0xD800), below(0xE000));
+                const __m128i wide_space = _mm_or_si128(
+                    _mm_or_si128(_mm_and_si128(at_least(0x2000), below(0x200B)), is(v, short(0x1680))),
+                    _mm_or_si128(_mm_or_si128(is(v, 0x2028), is(v, 0x2029)),
+                                 _mm_or_si128(_mm_or_si128(is(v, 0x202F), is(v, 0x205F)), is(v, 0x3000))));
+                const __m128i odd = _mm_or_si128(
+                    _mm_or_si128(_mm_or_si128(in(v, 0, 0x1F), _mm_and_si128(at_least(0x7F), below(0xA1))),
+                                 _mm_or_si128(surrogate, wide_space)),
+                    marks);
+                if (_mm_movemask_epi8(odd) != 0)
+                    break;
+            }
             const __m128i blank = is(v, ' ');
             const __m128i blank_before_lane =
                 _mm_or_si128(_mm_slli_si128(blank, 2), _mm_cvtsi32_si128(blank_before ? 0xFFFF : 0));
-            if (_mm_movemask_epi8(odd) != 0)
-                break;
             if (_mm_movemask_epi8(_mm_and_si128(blank, blank_before_lane)) != 0)
                 return false;
             blank_before = c[k + 7] == u' ';
