@@ -88,7 +88,7 @@ bool clean_as_units(QStringView line, std::u16string& s, bool* keeps_tokens)
     return true;
 }
 
-bool clean_as_view(QStringView line, QStringView& cleaned, bool* ampersand)
+bool clean_as_view(QStringView line, QStringView& cleaned, bool* ampersand, bool* number)
 {
     // The three marks come off as clean_into takes them: bullet, number, heading.
     const qsizetype n = line.size();
@@ -107,7 +107,8 @@ bool clean_as_view(QStringView line, QStringView& cleaned, bool* ampersand)
     // A digit beyond ASCII (or a surrogate) leaves the decision to the general way.
     if (j < n && c[j] >= 0x80)
         return false;
-    if (j > i && j + 1 < n && (c[j] == u'.' || c[j] == u')') && text_core::space(c[j + 1]))
+    const bool numbered = j > i && j + 1 < n && (c[j] == u'.' || c[j] == u')') && text_core::space(c[j + 1]);
+    if (numbered)
         i = skip_space(j + 1);
     j = i;
     while (j < n && c[j] == u'#')
@@ -192,6 +193,8 @@ bool clean_as_view(QStringView line, QStringView& cleaned, bool* ampersand)
     cleaned = line.sliced(i);
     if (ampersand)
         *ampersand = seen_ampersand;
+    if (number)
+        *number = numbered;
     return true;
 }
 
@@ -399,8 +402,11 @@ QString perfect_text(const InstructionRecord& record, PerfectObserver* observer)
         QStringView view;
         bool ampersand = false;
         bool keeps_tokens = false;
-        if (clean_as_view(stripped, view, &ampersand)) {
-            add_rule(view, !ampersand && keeps_key_at_start(view), false);
+        bool number = false;
+        if (clean_as_view(stripped, view, &ampersand, &number)) {
+            // Cut only at the start, the line and its rule line hold the same rest after
+            // their marks, and so the same critical tokens, unless a list number was cut.
+            add_rule(view, !ampersand && keeps_key_at_start(view), !number);
         } else if (clean_as_units(stripped, cleaned_units, observer ? &keeps_tokens : nullptr)) {
             const QStringView units(cleaned_units.data(), qsizetype(cleaned_units.size()));
             add_rule(units, observer && cleaned_keeps_key(stripped, units), keeps_tokens);

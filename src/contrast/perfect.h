@@ -15,8 +15,10 @@ QString clean_instruction_text(const QString& line);
 // The same for a trimmed line that cleaning only cuts at the start (no emphasis, no code
 // span, no whitespace to collapse, no surrogate): true and the rest of the line in
 // `cleaned`, without a copy. False for every other line.
-// With `ampersand`, also whether the cleaned line holds a "&".
-bool clean_as_view(QStringView stripped, QStringView& cleaned, bool* ampersand = nullptr);
+// With `ampersand`, also whether the cleaned line holds a "&"; with `number`, whether a
+// list number was cut.
+bool clean_as_view(QStringView stripped, QStringView& cleaned, bool* ampersand = nullptr,
+                   bool* number = nullptr);
 // The same for a line without surrogates, whose UTF-16 units are its code points: true
 // and the cleaned line in `cleaned`, made on the units. False for a line with surrogates.
 // With `keeps_tokens`, also whether the cleaned line is known to hold the critical tokens
