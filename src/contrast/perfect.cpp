@@ -307,21 +307,40 @@ bool keeps_key(QStringView rest)
 // "formatvorlage" out of parts (a line holding it may count as a code block's). Lines
 // with a link or a capital sigma (whose lower case depends on its neighbours) are left
 // out as well: they are few, and not worth the proof.
+// Whether `text` holds a unit `one` or `other`, or a pair `first` `second`; eight units a
+// step, as every line cleaning changed is looked through.
+bool holds_any(QStringView text, char16_t one, char16_t other, char16_t first, char16_t second)
+{
+    const char16_t* const units = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype k = 0;
+#ifdef __SSE2__
+    const auto is = text_core::lanes_equal;
+    for (; k + 9 <= n; k += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k + 1));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(is(v, short(one)), is(v, short(other))),
+                                         _mm_and_si128(is(v, short(first)), is(next, short(second))));
+        if (_mm_movemask_epi8(hit) != 0)
+            return true;
+    }
+#endif
+    for (; k < n; ++k) {
+        const char16_t c = units[k];
+        if (c == one || c == other || (c == first && k + 1 < n && units[k + 1] == second))
+            return true;
+    }
+    return false;
+}
+
 bool cleaned_keeps_key(QStringView stripped, QStringView cleaned)
 {
     if (!keeps_key(cleaned))
         return false;
-    for (const QChar c : stripped) {
-        if (c == QLatin1Char('[') || c.unicode() == 0x03A3)
-            return false;
-    }
-    const char16_t* const units = cleaned.utf16();
-    const qsizetype n = cleaned.size();
-    for (qsizetype k = 0; k < n; ++k) {
-        const char16_t c = units[k];
-        if (c == u'`' || (c == u'*' && k + 1 < n && units[k + 1] == u'*'))
-            return false;
-    }
+    if (holds_any(stripped, u'[', 0x03A3, 0x03A3, 0x03A3))
+        return false;
+    if (holds_any(cleaned, u'`', u'`', u'*', u'*'))
+        return false;
     return !scan::holds_formatvorlage(cleaned);
 }
 
