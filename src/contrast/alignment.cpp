@@ -457,8 +457,7 @@ public:
         side_.units.back().holds_twin_tokens = twin >= 0 && holds_twin_tokens;
     }
 
-    // After the last line. `room`: units for the keys made later beside those of pending
-    // twins.
+    // After the last line: the unit of a block left open, and room for the keys made later.
     void finish()
     {
         if (!block_.empty()) {
@@ -483,8 +482,6 @@ public:
         for (QStringView& view : block_)
             shift(view);
     }
-
-    int number() const { return number_; }
 
 private:
     void add_unit(QStringView text, QStringView stripped, text_core::LineSurvey survey, int twin,
@@ -591,7 +588,7 @@ void make_pending_key(Side& left, Side& right, size_t l)
     [[maybe_unused]] const size_t right_room = right.keys.capacity();
     Unit& unit = left.units[l];
     unit.key_begin = std::uint32_t(left.keys.size());
-    // Without a character reference, as Deferral asked.
+    // Without a character reference, as may_wait asked.
     const QStringView stripped = text_core::trimmed(unit.text);
     scan::append_key(stripped, text_core::LineSurvey{text_core::is_latin1(stripped), false}, left.keys);
     unit.key_size = std::uint32_t(left.keys.size() - unit.key_begin);

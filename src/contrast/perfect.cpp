@@ -28,10 +28,6 @@ void clean_into(QStringView line, std::u32string& s)
     marks::collapse_space(s);
 }
 
-}  // namespace
-
-namespace {
-
 bool holds_surrogate(QStringView text)
 {
     const char16_t* const units = text.utf16();
@@ -300,13 +296,6 @@ bool keeps_key(QStringView rest)
     return keeps_key_at_start(rest) && !rest.contains(QLatin1Char('&'));
 }
 
-// The same for a line that cleaning also took code backticks, emphasis marks or
-// whitespace out of. The key takes those out too, but after lower-casing and resolving
-// links, and before taking off the marks: the orders agree where cleaning left no code
-// backtick and no "**" (taking out "__" can join two asterisks) and made no
-// "formatvorlage" out of parts (a line holding it may count as a code block's). Lines
-// with a link or a capital sigma (whose lower case depends on its neighbours) are left
-// out as well: they are few, and not worth the proof.
 // Whether `text` holds a unit `one` or `other`, or a pair `first` `second`; eight units a
 // step, as every line cleaning changed is looked through.
 bool holds_any(QStringView text, char16_t one, char16_t other, char16_t first, char16_t second)
@@ -333,6 +322,13 @@ bool holds_any(QStringView text, char16_t one, char16_t other, char16_t first, c
     return false;
 }
 
+// The same for a line that cleaning also took code backticks, emphasis marks or
+// whitespace out of. The key takes those out too, but after lower-casing and resolving
+// links, and before taking off the marks: the orders agree where cleaning left no code
+// backtick and no "**" (taking out "__" can join two asterisks) and made no
+// "formatvorlage" out of parts (a line holding it may count as a code block's). Lines
+// with a link or a capital sigma (whose lower case depends on its neighbours) are left
+// out as well: they are few, and not worth the proof.
 bool cleaned_keeps_key(QStringView stripped, QStringView cleaned)
 {
     if (!keeps_key(cleaned))
@@ -343,10 +339,6 @@ bool cleaned_keeps_key(QStringView stripped, QStringView cleaned)
         return false;
     return !scan::holds_formatvorlage(cleaned);
 }
-
-}  // namespace
-
-namespace {
 
 QString perfect_text(const InstructionRecord& record, PerfectObserver* observer)
 {
