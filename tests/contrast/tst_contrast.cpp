@@ -889,9 +889,15 @@ void TestContrast::perfect_lines_keep_their_keys()
     QRandomGenerator random(20261217);
     const QStringList paths{u"E:\\codex\\demo\\AGENTS.md"_qs, u"E:\\codex\\de\nmo\\AGENTS.md"_qs,
                             u"E:\\codex\\\u2028\\AGENTS.md"_qs};
-    for (int round = 0; round < 6000; ++round) {
+    // Files of many short lines (and headings) outgrow the room the perfect text starts
+    // with, so the text moves while its units are made.
+    QStringList outgrowing{QStringList(3000, u"a"_qs).join(u'\n'), QStringList(900, u"#b"_qs).join(u'\n'),
+                           QStringList(700, u"x\n```\ny\n```"_qs).join(u'\n') + u"\n```\nopen"_qs,
+                           QStringList(600, u"a"_qs).join(u'\n') + u"\n```\n"_qs +
+                               QStringList(1000, u"y"_qs).join(u'\n') + u"\n```"_qs};
+    for (int round = 0; round < 6000 + int(outgrowing.size()); ++round) {
         InstructionRecord record;
-        record.text = random_rule_file(random);
+        record.text = round < outgrowing.size() ? outgrowing[round] : random_rule_file(random);
         record.title = round % 50 == 7 ? u"T\rU"_qs : u"T"_qs;
         record.path = paths[round % 40 == 3 ? 1 : round % 40 == 5 ? 2 : 0];
         QString perfect;
