@@ -417,7 +417,12 @@ QString perfect_text(const InstructionRecord& record, PerfectObserver* observer)
         if (clean_as_view(stripped, view, &ampersand, &number)) {
             // Cut only at the start, the line and its rule line hold the same rest after
             // their marks, and so the same critical tokens, unless a list number was cut.
-            add_rule(view, !ampersand && keeps_key_at_start(view), !number);
+            // A rule line that is its original line keeps the key whatever it holds, and
+            // so does a heading: the key takes off the number signs of both, and the rest
+            // is one.
+            const bool unchanged = stripped.size() == view.size() + 2 && stripped.startsWith(u"- ");
+            const bool heading_cut = heading && view.size() < stripped.size();
+            add_rule(view, (!ampersand && keeps_key_at_start(view)) || unchanged || heading_cut, !number);
         } else if (clean_as_units(stripped, cleaned_units, observer ? &keeps_tokens : nullptr)) {
             const QStringView units(cleaned_units.data(), qsizetype(cleaned_units.size()));
             add_rule(units, observer && cleaned_keeps_key(stripped, units), keeps_tokens);

@@ -891,13 +891,17 @@ void TestContrast::perfect_lines_keep_their_keys()
                             u"E:\\codex\\\u2028\\AGENTS.md"_qs};
     // Files of many short lines (and headings) outgrow the room the perfect text starts
     // with, so the text moves while its units are made.
-    QStringList outgrowing{QStringList(3000, u"a"_qs).join(u'\n'), QStringList(900, u"#b"_qs).join(u'\n'),
-                           QStringList(700, u"x\n```\ny\n```"_qs).join(u'\n') + u"\n```\nopen"_qs,
-                           QStringList(600, u"a"_qs).join(u'\n') + u"\n```\n"_qs +
-                               QStringList(1000, u"y"_qs).join(u'\n') + u"\n```"_qs};
-    for (int round = 0; round < 6000 + int(outgrowing.size()); ++round) {
+    QStringList fixed{QStringList(3000, u"a"_qs).join(u'\n'), QStringList(900, u"#b"_qs).join(u'\n'),
+                      QStringList(700, u"x\n```\ny\n```"_qs).join(u'\n') + u"\n```\nopen"_qs,
+                      QStringList(600, u"a"_qs).join(u'\n') + u"\n```\n"_qs +
+                          QStringList(1000, u"y"_qs).join(u'\n') + u"\n```"_qs};
+    // Headings and lines that are their own rule line keep their key whatever follows the
+    // marks.
+    fixed << u"## 1. Grundsätze\n# - x\n###### 7) y\n## &#35; x\n## Formatvorlage Code Original"_qs
+          << u"- *Keinesfalls* x\n- &amp; x\n- [a](b) c\n- 2023-06-06 x\n- ---\n- \u03A3A \u0130"_qs;
+    for (int round = 0; round < 6000 + int(fixed.size()); ++round) {
         InstructionRecord record;
-        record.text = round < outgrowing.size() ? outgrowing[round] : random_rule_file(random);
+        record.text = round < fixed.size() ? fixed[round] : random_rule_file(random);
         record.title = round % 50 == 7 ? u"T\rU"_qs : u"T"_qs;
         record.path = paths[round % 40 == 3 ? 1 : round % 40 == 5 ? 2 : 0];
         QString perfect;
