@@ -419,10 +419,10 @@ public:
     // keys; none for any other text.
     UnitScan(Side& side, Side* original) : side_(side), original_(original) {}
 
-    // The next line with its survey. `twin`: the unit of the original whose key the line
-    // has (a perfect line), or -1. `keeps_key`: the perfect line made of this line has its
-    // key (a line of an original).
-    void line(QStringView line, text_core::LineSurvey survey, int twin, bool keeps_key)
+    // The next line with its survey, or none where it is to be made when a unit needs it.
+    // `twin`: the unit of the original whose key the line has (a perfect line), or -1.
+    // `keeps_key`: the perfect line made of this line has its key (a line of an original).
+    void line(QStringView line, const text_core::LineSurvey* survey, int twin, bool keeps_key)
     {
         ++number_;
         const QStringView stripped = text_core::trimmed(line);
@@ -443,7 +443,8 @@ public:
         }
         if (stripped.isEmpty())
             return;
-        add_unit(marks::right_trimmed(line), stripped, survey, twin, keeps_key);
+        add_unit(marks::right_trimmed(line), stripped, survey ? *survey : text_core::survey(line), twin,
+                 keeps_key);
     }
 
     // A rule line of a perfect text (see PerfectObserver::Made): trimmed, no fence, and
@@ -533,7 +534,7 @@ public:
     void original_line(QStringView line, text_core::LineSurvey survey, bool keeps_key) override
     {
         const size_t before = left_.units.size();
-        left_scan_.line(line, survey, -1, keeps_key);
+        left_scan_.line(line, &survey, -1, keeps_key);
         // A rule line that keeps the key always makes a unit of its original line.
         twin_ = keeps_key && left_.units.size() > before ? int(before) : -1;
     }
@@ -545,7 +546,7 @@ public:
         base_ = written.utf16();
         const QStringView line = written.sliced(start);
         if (made == Made::Other)
-            right_scan_.line(line, text_core::survey(line), -1, false);
+            right_scan_.line(line, nullptr, -1, false);
         else
             right_scan_.rule_line(line, made == Made::Rule ? -1 : twin_,
                                   made == Made::RuleKeepingKeyAndTokens);
@@ -613,7 +614,7 @@ void scan_units(QStringView text, Side& side)
     side.keys.reserve(side.keys.size() + size_t(text.size()) + 64);
     UnitScan scan(side, nullptr);
     text_core::for_each_surveyed_line(
-        text, [&](QStringView line, text_core::LineSurvey survey) { scan.line(line, survey, -1, false); });
+        text, [&](QStringView line, text_core::LineSurvey survey) { scan.line(line, &survey, -1, false); });
     scan.finish();
 }
 

@@ -25,34 +25,51 @@ template <typename S> size_t skip_space(const S& s, size_t i)
     return i;
 }
 
-}  // namespace
-
-template <typename S> void strip_bullet(S& s)
+// How many units of the start of `s` (a string or a view) each marker step takes off, 0
+// where it takes none.
+template <typename S> size_t bullet_length(const S& s)
 {
     if (s.size() < 2 || (s[0] != Ch<S>('-') && s[0] != Ch<S>('*')) || !text_core::space(s[1]))
-        return;
-    s.erase(0, skip_space(s, 1));
+        return 0;
+    return skip_space(s, 1);
 }
 
-template <typename S> void strip_number(S& s)
+template <typename S> size_t number_length(const S& s)
 {
     size_t i = 0;
     while (i < s.size() && is_digit_char(s[i]))
         ++i;
     if (i == 0 || i + 1 >= s.size() || (s[i] != Ch<S>('.') && s[i] != Ch<S>(')')) || !text_core::space(s[i + 1]))
-        return;
-    s.erase(0, skip_space(s, i + 1));
+        return 0;
+    return skip_space(s, i + 1);
 }
 
-template <typename S> void strip_heading(S& s)
+template <typename S> size_t heading_length(const S& s)
 {
     size_t i = 0;
     while (i < s.size() && s[i] == Ch<S>('#'))
         ++i;
     // Seven or more signs: no shorter prefix can be followed by whitespace either.
     if (i == 0 || i > 6 || i >= s.size() || !text_core::space(s[i]))
-        return;
-    s.erase(0, skip_space(s, i));
+        return 0;
+    return skip_space(s, i);
+}
+
+}  // namespace
+
+template <typename S> void strip_bullet(S& s)
+{
+    s.erase(0, bullet_length(s));
+}
+
+template <typename S> void strip_number(S& s)
+{
+    s.erase(0, number_length(s));
+}
+
+template <typename S> void strip_heading(S& s)
+{
+    s.erase(0, heading_length(s));
 }
 
 template <typename S> void unquote_code(S& s)
@@ -160,29 +177,14 @@ template void collapse_space(std::u16string&);
 
 QStringView without_marks(QStringView text, bool* number)
 {
-    const auto skip_space = [&](qsizetype k) {
-        while (k < text.size() && text_core::space(text[k].unicode()))
-            ++k;
-        return text.sliced(k);
-    };
-    if (text.size() >= 2 && (text[0] == u'-' || text[0] == u'*') && text_core::space(text[1].unicode()))
-        text = skip_space(1);
-    qsizetype digits = 0;
-    while (digits < text.size() && is_digit_char(text[digits].unicode()))
-        ++digits;
-    const bool numbered = digits > 0 && digits + 1 < text.size() &&
-                          (text[digits] == u'.' || text[digits] == u')') &&
-                          text_core::space(text[digits + 1].unicode());
-    if (numbered)
-        text = skip_space(digits + 1);
+    std::u16string_view s(text.utf16(), size_t(text.size()));
+    s.remove_prefix(bullet_length(s));
+    const size_t digits = number_length(s);
     if (number)
-        *number = numbered;
-    qsizetype signs = 0;
-    while (signs < text.size() && text[signs] == u'#')
-        ++signs;
-    if (signs > 0 && signs <= 6 && signs < text.size() && text_core::space(text[signs].unicode()))
-        text = skip_space(signs);
-    return text;
+        *number = digits > 0;
+    s.remove_prefix(digits);
+    s.remove_prefix(heading_length(s));
+    return QStringView(s.data(), qsizetype(s.size()));
 }
 
 void special_places(QStringView text, std::vector<qsizetype>& places)
