@@ -21,4 +21,20 @@ inline int popcount64(std::uint64_t x)
 #endif
 }
 
+// popcount64(a) + popcount64(b). Without the instruction, both are summed bytewise before
+// the one multiplication that adds up the bytes (each byte then counts 16 at most).
+inline int popcount128(std::uint64_t a, std::uint64_t b)
+{
+#if defined(__x86_64__) && !defined(__POPCNT__)
+    const auto nibbles = [](std::uint64_t x) {
+        x = x - ((x >> 1) & 0x5555555555555555ull);
+        x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+        return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    };
+    return int(((nibbles(a) + nibbles(b)) * 0x0101010101010101ull) >> 56);
+#else
+    return std::popcount(a) + std::popcount(b);
+#endif
+}
+
 }  // namespace leitkern

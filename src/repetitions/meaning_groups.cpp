@@ -80,18 +80,15 @@ bool overlap_reaches_floor(qsizetype both, qsizetype either)
 }
 
 // A wording's tokens as 128 bits, each token setting one. A shared token sets a bit in both
-// sketches, and a bit of one wording stands for `tokens - popcount` tokens more than one at
-// most, so popcount(a & b) plus that surplus bounds the tokens the two share from above.
+// sketches, so a wording's bits that the other's lack stand for tokens it does not share,
+// at least one each: `tokens` less their count bounds the tokens the two share from above.
 struct Sketch {
     std::uint64_t bits[2] = {0, 0};
 
     // At most this many of the `tokens` tokens sketched here are shared with `other`.
-    size_t most_shared(const Sketch& other, int tokens) const
+    int most_shared(const Sketch& other, int tokens) const
     {
-        const int surplus = tokens - popcount64(bits[0]) - popcount64(bits[1]);
-        const int shared =
-            popcount64(bits[0] & other.bits[0]) + popcount64(bits[1] & other.bits[1]) + surplus;
-        return size_t(std::min(shared, tokens));
+        return tokens - popcount128(bits[0] & ~other.bits[0], bits[1] & ~other.bits[1]);
     }
 };
 
@@ -400,6 +397,70 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                          postings.begin() + std::ptrdiff_t(list_start[t] + list_size[t]),
                          [](const Posting& a, const Posting& b) { return a.tokens < b.tokens; });
     }
+    // Where each token count begins in each list. A centre looks up the counts it can
+    // reach in this short directory; a search of the list itself met a miss of the cache at
+    // nearly every step, as its postings lie a cache line or more apart.
+    struct Run {
+        int tokens;
+        int begin;  // from the start of the list
+    };
+    std::vector<size_t> run_start(list_size.size() + 1, 0);
+    std::vector<size_t> run_count(list_size.size(), 0);
+    for (size_t l = 0; l < list_size.size(); ++l) {
+        const Posting* const list = postings.data() + list_start[l];
+        size_t runs = 0;
+        for (size_t k = 0; k < list_size[l]; ++k)
+            runs += k == 0 || list[k].tokens != list[k - 1].tokens ? 1 : 0;
+        run_start[l + 1] = run_start[l] + runs;
+    }
+    std::vector<Run> runs(run_start.back());
+    // The directory of list `l` as it stands now; a list only shrinks, so its runs fit.
+    const auto index_runs = [&](size_t l) {
+        const Posting* const list = postings.data() + list_start[l];
+        Run* const first = runs.data() + run_start[l];
+        Run* r = first;
+        for (size_t k = 0; k < list_size[l]; ++k) {
+            if (k == 0 || list[k].tokens != list[k - 1].tokens)
+                *r++ = Run{list[k].tokens, int(k)};
+        }
+        run_count[l] = size_t(r - first);
+    };
+    for (size_t l = 0; l < list_size.size(); ++l)
+        index_runs(l);
+
+    // may_reach below as tables, so that the probe loop tests integers: for a pair of `t`
+    // tokens in all, the fewest shared ones with which it still holds, once for a ratio
+    // bound that reaches the threshold and once for one that does not (the token overlap
+    // must then reach it alone). Both of its tests only grow with the tokens shared, which
+    // are fewer than `t` in every pair the loop meets; `t` where none suffices.
+    int most_tokens = 0;
+    size_t longest_key = 0;
+    for (const Prepared& p : prepared) {
+        most_tokens = std::max(most_tokens, int(p.tokens.size()));
+        longest_key = std::max(longest_key, p.key.size());
+    }
+    const auto fewest_shared = [](int t, bool ratio_reaches) {
+        const auto holds = [&](int both) {
+            return overlap_reaches_floor(both, t - both) &&
+                   (ratio_reaches || double(both) / double(t - both) >= PAIR_THRESHOLD);
+        };
+        int low = 0;
+        int high = t;  // holds(high) is taken to be true
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (holds(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        return low;
+    };
+    std::vector<int> needed_with_ratio(size_t(2 * most_tokens + 1));
+    std::vector<int> needed_without_ratio(needed_with_ratio.size());
+    for (int t = 0; t < int(needed_with_ratio.size()); ++t) {
+        needed_with_ratio[size_t(t)] = fewest_shared(t, true);
+        needed_without_ratio[size_t(t)] = fewest_shared(t, false);
+    }
 
     ordering.join();
     const std::vector<int> position = positions_of(order);
@@ -485,17 +546,52 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
         // the shorter rest after this meeting (the positional filter of prefix joins). A
         // candidate that cannot reach the floor or the threshold is ruled out at once.
         const Sketch& centre_sketch = sketches[size_t(centre)];
+        // The key lengths whose ratio bound reaches the threshold lie between these two: the
+        // bound rises up to the centre's own length and falls after it.
+        const auto ratio_reaches = [&](size_t key_length) {
+            return ratio_bound(key_length) >= PAIR_THRESHOLD;
+        };
+        size_t low = 0;
+        for (size_t high = c.key.size(); low < high;) {
+            const size_t mid = low + (high - low) / 2;
+            if (ratio_reaches(mid))
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        size_t high = c.key.size();
+        for (size_t beyond = std::max(longest_key, c.key.size()) + 1; high + 1 < beyond;) {
+            const size_t mid = high + (beyond - high) / 2;
+            if (ratio_reaches(mid))
+                high = mid;
+            else
+                beyond = mid;
+        }
+        const auto needed_for = [&, low, span = high - low](const Posting& p) {
+            const bool reaches = size_t(p.key_length) - low <= span;
+            return (reaches ? needed_with_ratio : needed_without_ratio)[size_t(p.tokens) + c.tokens.size()];
+        };
         // The wordings of list `l` with from `fewest` to `most` tokens meet the centre at
         // its k-th token.
         const auto probe = [&](size_t l, int k, int fewest, int most) {
             const Posting* const list = postings.data() + list_start[l];
             const size_t size = list_size[l];
-            const Posting* const first =
-                std::partition_point(list, list + size, [&](const Posting& p) { return p.tokens < fewest; });
-            const Posting* const last =
-                std::partition_point(first, list + size, [&](const Posting& p) { return p.tokens <= most; });
+            const Run* const run = runs.data() + run_start[l];
+            const Run* const runs_end = run + run_count[l];
+            const Run* const from =
+                std::partition_point(run, runs_end, [&](const Run& r) { return r.tokens < fewest; });
+            const Run* const to =
+                std::partition_point(from, runs_end, [&](const Run& r) { return r.tokens <= most; });
+            const Posting* const first = list + (from == runs_end ? size : size_t(from->begin));
+            const Posting* const last = list + (to == runs_end ? size : size_t(to->begin));
             for (const Posting* e = first; e < last; ++e) {
                 const Posting p = *e;
+                // The sketch bound reads the posting alone; most candidates fall short of it,
+                // and testing it again at each meeting costs less than the tag they would
+                // otherwise be looked up by (a wording's tag lies far from its posting).
+                const int needed = needed_for(p);
+                if (p.sketch.most_shared(centre_sketch, p.tokens) < needed)
+                    continue;
                 int& t = tag[size_t(p.input)];
                 if (t == decided)
                     continue;
@@ -506,19 +602,11 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
                 const bool fresh = t != open;
                 const int met = fresh ? 0 : state[size_t(p.input)].met;
                 const size_t rest = std::min(c.tokens.size() - size_t(k), size_t(p.tokens - p.position)) - 1;
-                if (!may_reach(size_t(met) + 1 + rest, size_t(p.tokens) + c.tokens.size(),
-                               ratio_bound(size_t(p.key_length)))) {
+                if (met + 1 + int(rest) < needed) {
                     t = decided;
                     continue;
                 }
-                // Only candidates that pass their first meeting are verified at all. Most
-                // that get this far still fall short; their sketches show it.
                 if (fresh) {
-                    if (!may_reach(p.sketch.most_shared(centre_sketch, p.tokens),
-                                   size_t(p.tokens) + c.tokens.size(), ratio_bound(size_t(p.key_length)))) {
-                        t = decided;
-                        continue;
-                    }
                     t = open;
                     touched.push_back(p.input);
                 }
@@ -644,6 +732,7 @@ QList<MeaningGroup> indexed_groups(const QList<MeaningInput>& inputs)
             list_size[token] = size_t(std::remove_if(list, list + list_size[token],
                                                      [&](const Posting& p) { return is_placed(p.input); }) -
                                       list);
+            index_runs(token);
         }
     }
     return groups;

@@ -296,6 +296,11 @@ private Q_SLOTS:
         // Enough centres for several rounds of searches, with lists closed up between them.
         for (quint32 seed = 91; seed <= 93; ++seed)
             QTest::newRow(qPrintable(QStringLiteral("many, seed %1").arg(seed))) << seed << false << 1500;
+        // More centres than one round searches at once: later rounds read lists that were
+        // closed up, with the counts of their tokens indexed anew.
+        for (quint32 seed = 94; seed <= 94; ++seed)
+            QTest::newRow(qPrintable(QStringLiteral("several rounds, seed %1").arg(seed)))
+                << seed << false << 4600;
     }
     void indexed_search_finds_the_exhaustive_groups()
     {
