@@ -38,74 +38,54 @@ struct Wording {
     int project_count() const { return int(projects_end - projects_begin); }
 };
 
-// Occurrences built from the catalogue's compare lines. Each line's text is made once and
-// shared by every row that shows the line (a "same meaning" row lists it twice).
+// Occurrences built from the catalogue's compare lines. A line has one wording, and the
+// rows that show a line (a wording's own, and a "same meaning" row with its member lists)
+// take its occurrence from the list made for its wording, so its text is made once.
 class Occurrences {
 public:
     // `lines` holds each project record's compare lines, made by the analysis.
-    // Without `texts`, occurrences carry no text of their line. Room for every line's text
-    // is made at once, so calls for different lines write different slots and threads that
-    // never share a line may call at() together.
+    // Without `texts`, occurrences carry no text of their line. Threads may call of()
+    // together.
     Occurrences(const Catalogue& catalogue, const std::vector<QList<CompareLine>>& lines, bool texts)
         : catalogue_(catalogue), lines_(lines), with_texts_(texts)
     {
-        if (!with_texts_)
-            return;
-        texts_.resize(lines_.size());
-        for (size_t r = 0; r < lines_.size(); ++r)
-            texts_[r].resize(size_t(lines_[r].size()));
     }
 
-    RepeatOccurrence at(const Place& place)
+    // A wording's occurrences, in catalogue order.
+    QList<RepeatOccurrence> of(const Wording& wording) const
     {
-        Made none;
-        return at(place, none);
-    }
-
-    QList<RepeatOccurrence> of(const Wording& wording)
-    {
+        // Most lines of a wording are one text, copied from project to project: the first
+        // few texts made are shared by its later lines that read the same. A large root has
+        // a million lines, and a string each cost more in memory first touched than in
+        // copying.
+        QVarLengthArray<QString, 4> made;
         QList<RepeatOccurrence> out;
         out.reserve(wording.place_count());
-        Made made;
-        for (const Place* place = wording.places_begin; place != wording.places_end; ++place)
-            out << at(*place, made);
+        for (const Place* place = wording.places_begin; place != wording.places_end; ++place) {
+            const InstructionRecord& record = catalogue_.records[place->record];
+            const CompareLine& line = lines_[size_t(place->record)][place->line];
+            QString text;
+            if (with_texts_) {
+                const QStringView view = record.line_text(line);
+                const auto same =
+                    std::find_if(made.begin(), made.end(), [&](const QString& m) { return m == view; });
+                if (same != made.end()) {
+                    text = *same;
+                } else {
+                    text = view.toString();
+                    if (made.size() < made.capacity())
+                        made.push_back(text);
+                }
+            }
+            out << RepeatOccurrence{record.project, record.path, line.number, std::move(text), 1.0};
+        }
         return out;
     }
 
 private:
-    // Most lines of a wording are one text, copied from project to project: the first few
-    // texts made for a wording are shared by its later lines that read the same. A large
-    // root has a million lines, and a string each cost more in memory first touched than
-    // in copying.
-    using Made = QVarLengthArray<QString, 4>;
-
-    RepeatOccurrence at(const Place& place, Made& made)
-    {
-        const InstructionRecord& record = catalogue_.records[place.record];
-        const QList<CompareLine>& lines = lines_[size_t(place.record)];
-        const CompareLine& line = lines[place.line];
-        if (!with_texts_)
-            return RepeatOccurrence{record.project, record.path, line.number, {}, 1.0};
-        QString& text = texts_[size_t(place.record)][size_t(place.line)];
-        if (text.isNull()) {
-            const QStringView view = record.line_text(line);
-            const auto same =
-                std::find_if(made.begin(), made.end(), [&](const QString& m) { return m == view; });
-            if (same != made.end()) {
-                text = *same;
-            } else {
-                text = view.toString();
-                if (made.size() < made.capacity())
-                    made.push_back(text);
-            }
-        }
-        return RepeatOccurrence{record.project, record.path, line.number, text, 1.0};
-    }
-
     const Catalogue& catalogue_;
     const std::vector<QList<CompareLine>>& lines_;
     const bool with_texts_;
-    std::vector<std::vector<QString>> texts_;
 };
 
 int kind_rank(RepeatKind kind)
@@ -315,7 +295,9 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     // has one wording, so the rows of different wordings share no line.
     QList<RepeatRow> rows;
     qsizetype sorted = 0;  // the rows in their final order from the start
-    Occurrences occurrences(catalogue, lines, options.occurrence_texts);
+    const Occurrences occurrences(catalogue, lines, options.occurrence_texts);
+    // The occurrences of each wording that has a row, for the groups by meaning to share.
+    std::vector<QList<RepeatOccurrence>> listed(options.by_meaning ? wordings.size() : 0);
     if (options.by_wording) {
         std::vector<std::optional<RepeatRow>> made(wordings.size());
         const auto wording_row = [&](qsizetype k) {
@@ -326,6 +308,8 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
                 return;
             made[size_t(k)] = RepeatRow{
                 repeat_row_id(kind, w.normalized), kind, w.normalized, projects, occurrences.of(w), {}};
+            if (!listed.empty())
+                listed[size_t(k)] = made[size_t(k)]->occurrences;
         };
         compute_in_order(qsizetype(wordings.size()), 256, wording_row, [&](qsizetype k) {
             if (made[size_t(k)])
@@ -349,28 +333,39 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
     const auto group_row = [&](qsizetype g) {
         const MeaningGroup& group = groups[g];
         std::vector<int> projects;
-        std::vector<std::pair<Place, double>> places;
+        // Each line of the group: its place, and which member's list holds it where.
+        struct Line {
+            Place place;
+            int member;
+            int index;
+        };
+        std::vector<Line> places;
+        std::vector<QList<RepeatOccurrence>> owns;
         QList<RepeatMember> members;
         for (const MeaningMember& member : group.members) {
-            const Wording& w = wordings[size_t(input_wording[size_t(member.input)])];
+            const int k = input_wording[size_t(member.input)];
+            const Wording& w = wordings[size_t(k)];
             projects.insert(projects.end(), w.projects_begin, w.projects_end);
+            const QList<RepeatOccurrence> own =
+                listed[size_t(k)].isEmpty() ? occurrences.of(w) : listed[size_t(k)];
             QList<RepeatOccurrence> member_occurrences;
             if (options.member_occurrences) {
-                member_occurrences = occurrences.of(w);
+                member_occurrences = own;
                 for (RepeatOccurrence& o : member_occurrences)
                     o.similarity = member.similarity;
             }
             for (const Place* place = w.places_begin; place != w.places_end; ++place)
-                places.emplace_back(*place, member.similarity);
+                places.push_back(Line{*place, int(owns.size()), int(place - w.places_begin)});
+            owns.push_back(own);
             members << RepeatMember{w.normalized, member.similarity, w.project_count(), member_occurrences};
         }
         std::sort(projects.begin(), projects.end());
         const int count = int(std::unique(projects.begin(), projects.end()) - projects.begin());
         if (count < std::max(2, options.min_projects))
             return;
-        std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
-            return a.first.record != b.first.record ? a.first.record < b.first.record
-                                                    : a.first.line < b.first.line;
+        std::sort(places.begin(), places.end(), [](const Line& a, const Line& b) {
+            return a.place.record != b.place.record ? a.place.record < b.place.record
+                                                    : a.place.line < b.place.line;
         });
         RepeatRow row{repeat_row_id(RepeatKind::Meaning, members.first().wording),
                       RepeatKind::Meaning,
@@ -379,9 +374,9 @@ QList<RepeatRow> repeat_rows(const Catalogue& catalogue, const RepeatOptions& op
                       {},
                       members};
         row.occurrences.reserve(qsizetype(places.size()));
-        for (const auto& [place, similarity] : places) {
-            RepeatOccurrence o = occurrences.at(place);
-            o.similarity = similarity;
+        for (const Line& line : places) {
+            RepeatOccurrence o = owns[size_t(line.member)][line.index];
+            o.similarity = members[line.member].similarity;
             row.occurrences << std::move(o);
         }
         group_rows[size_t(g)] = std::move(row);
